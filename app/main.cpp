@@ -1,0 +1,39 @@
+// korvale: builds, inspects and documents a directed network of up to 50 neural nodes.
+// No command-line argument is read.
+#include <cstdio>
+#include <exception>
+
+#include "network/network_store.h"
+#include "shell/console.h"
+#include "shell/main_menu.h"
+#include "shell/terminal_device.h"
+#include "shell/traps.h"
+
+int main() {
+  using namespace korvale;
+  std::set_terminate([] {
+    RestoreTerminal();
+    std::fputs("korvale: ended by an unexpected failure\n", stderr);
+    std::abort();
+  });
+  try {
+    static NetworkStore store;  // all tables zero
+    TerminalDevice terminal;
+    Console console(terminal);
+    TrapState traps;
+    console.set_failure_handler(&traps);
+    Program program{console, store, traps};
+    console.SelectTextMode();
+    MainMenu(program);
+    // The farewell screen stays in view: the terminal is restored without clearing it.
+    terminal.Present(console.screen());
+    return 0;
+  } catch (const InputClosed&) {
+    RestoreTerminal();
+    return 1;
+  } catch (const std::exception& failure) {
+    RestoreTerminal();
+    std::fprintf(stderr, "korvale: %s\n", failure.what());
+    return 1;
+  }
+}

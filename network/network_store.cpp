@@ -1,0 +1,23 @@
+#include "network/network_store.h"
+
+#include <algorithm>
+
+namespace korvale {
+
+void NetworkStore::RecountNodes() {
+  NodeCount = 0;
+  TopNode = 0;
+  for (int n = 1; n <= NODE_LIMIT; ++n)
+    if (NodeTable[n] >= TopNode) TopNode = NodeTable[n];
+  const int last = std::min<int>(TopNode, NODE_LIMIT);
+  for (int n = 1; n <= last; ++n)
+    if (NodeTable[n] > 0) ++NodeCount;
+}
+
+void NetworkStore::StoreDescription(int n, std::string_view text) {
+  Description& entry = DescriptionTable[n];
+  entry.fill(' ');
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), DESCRIPTION_WIDTH), entry.begin());
+}
+
+}  // namespace korvale

@@ -1,0 +1,255 @@
+#include "shell/terminal_device.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <langinfo.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <term.h>  // last: its capability macros would clash with ordinary names
+
+#include "shell/code_page_437.h"
+
+namespace korvale {
+namespace {
+
+volatile std::sig_atomic_t g_curses_active = 0;
+
+// The PC palette's dark colours in curses numbering (blue and red, cyan and brown swap places).
+constexpr short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+bool g_bright_colours = false;  // the terminal has 16 foreground colours
+
+// Pair numbers: one per foreground 0-15 (or 0-7) and dark background 0-7.
+short PairFor(int foreground, int background) {
+  const int fg = g_bright_colours ? foreground : (foreground & 7);
+  return static_cast<short>(1 + fg * 8 + (background & 7));
+}
+
+void InitColours() {
+  if (!has_colors()) return;
+  start_color();
+  g_bright_colours = COLORS >= 16 && COLOR_PAIRS >= 16 * 8 + 1;
+  const int foregrounds = g_bright_colours ? 16 : 8;
+  if (COLOR_PAIRS < foregrounds * 8 + 1) return;
+  for (int fg = 0; fg < foregrounds; ++fg)
+    for (int bg = 0; bg < 8; ++bg) {
+      const short curses_fg = static_cast<short>(PC_TO_CURSES[fg & 7] + (fg >= 8 ? 8 : 0));
+      init_pair(PairFor(fg, bg), curses_fg, PC_TO_CURSES[bg]);
+    }
+}
+
+void FatalSignal(int signal_number) {
+  RestoreTerminal();
+  static const char report[] = "\r\nkorvale: stopped by a fatal signal\r\n";
+  if (signal_number != SIGTERM && signal_number != SIGHUP && signal_number != SIGINT &&
+      signal_number != SIGQUIT) {
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, report, sizeof report - 1);
+  }
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void InstallSignalHandlers() {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction action {};
+    action.sa_handler = FatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(s, &action, nullptr);
+  }
+}
+
+// Typed UTF-8 arrives decoded as a wide character; keypad keys as curses key codes.
+Key KeypadKey(unsigned int code) {
+  switch (code) {
+    case KEY_UP: return keys::Up;
+    case KEY_DOWN: return keys::Down;
+    case KEY_LEFT: return keys::Left;
+    case KEY_RIGHT: return keys::Right;
+    case KEY_HOME: return keys::Home;
+    case KEY_END: return keys::End;
+    case KEY_PPAGE: return keys::PageUp;
+    case KEY_NPAGE: return keys::PageDown;
+    case KEY_IC: return keys::Insert;
+    case KEY_DC: return keys::Delete;
+    case KEY_BACKSPACE: return keys::Backspace;
+    case KEY_ENTER: return keys::Enter;
+    default: break;
+  }
+  for (int n = 1; n <= 10; ++n)
+    if (code == static_cast<unsigned int>(KEY_F(n))) return keys::Function(n);
+  return "";
+}
+
+// The terminal's text for a capability, or nullptr when it has none.
+char* Capability(const char* name) {
+  char* text = tigetstr(name);
+  return (text == nullptr || text == reinterpret_cast<char*>(-1)) ? nullptr : text;
+}
+
+// Leaves the alternate screen that curses has just entered and blanks the capabilities in place, so
+// that neither the end of the program nor a resume switches screens: the last screen (the farewell
+// band) stays in view after the program has ended, with the shell's prompt below it.
+void StayOnNormalScreen() {
+  char* enter = Capability("smcup");
+  char* leave = Capability("rmcup");
+  if (enter == nullptr || leave == nullptr) return;
+  refresh();  // sends what curses has queued, the switch to the alternate screen among it
+  putp(leave);
+  std::fflush(stdout);
+  enter[0] = '\0';
+  leave[0] = '\0';
+  clearok(curscr, TRUE);
+}
+
+}  // namespace
+
+void RestoreTerminal() {
+  if (g_curses_active) {
+    g_curses_active = 0;
+    endwin();
+  }
+}
+
+TerminalDevice::TerminalDevice() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  InstallSignalHandlers();
+  if (newterm(nullptr, stdout, stdin) == nullptr)
+    throw std::runtime_error("korvale needs a terminal: TERM names none that can be used");
+  g_curses_active = 1;
+  StayOnNormalScreen();
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  curs_set(0);
+  InitColours();
+}
+
+TerminalDevice::~TerminalDevice() { RestoreTerminal(); }
+
+bool TerminalDevice::TooSmall() const { return LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS; }
+
+void TerminalDevice::ShowEnlargeNotice() {
+  attrset(A_NORMAL);
+  erase();
+  mvaddstr(0, 0, "Please enlarge the terminal to 80 columns by 25 rows.");
+  curs_set(0);
+  refresh();
+  shown_valid_ = false;
+}
+
+void TerminalDevice::DrawAll(const Screen& screen) {
+  for (int r = 0; r < SCREEN_ROWS; ++r)
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+      const Cell& cell = screen.cells[r][c];
+      if (shown_valid_ && shown_.cells[r][c] == cell) continue;
+      wchar_t glyph[2] = {static_cast<wchar_t>(CP437_TO_UNICODE[cell.ch]), 0};
+      attr_t attributes = A_NORMAL;
+      if (!g_bright_colours && cell.foreground >= 8) attributes |= A_BOLD;
+      cchar_t character;
+      setcchar(&character, glyph, attributes, has_colors() ? PairFor(cell.foreground, cell.background) : 0,
+               nullptr);
+      mvadd_wch(r, c, &character);
+    }
+  shown_.cells = screen.cells;
+  shown_valid_ = true;
+  if (screen.cursor_shown) {
+    curs_set(1);
+    move(screen.cursor_row - 1, screen.cursor_column - 1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void TerminalDevice::Present(const Screen& screen) {
+  latest_ = screen;
+  have_latest_ = true;
+  if (TooSmall()) {
+    ShowEnlargeNotice();
+    return;
+  }
+  DrawAll(screen);
+}
+
+void TerminalDevice::HandleResize() {
+  if (TooSmall()) {
+    ShowEnlargeNotice();
+  } else {
+    clearok(curscr, TRUE);
+    erase();
+    shown_valid_ = false;
+    if (have_latest_) DrawAll(latest_);
+  }
+}
+
+Key TerminalDevice::Translate(int status, unsigned int code) {
+  if (status == KEY_CODE_YES) {
+    if (code == static_cast<unsigned int>(KEY_RESIZE)) {
+      HandleResize();
+      return "";
+    }
+    return KeypadKey(code);
+  }
+  if (code == 0x7F || code == 0x08) return keys::Backspace;
+  if (code == '\r' || code == '\n') return keys::Enter;
+  if (code < 0x20) return Key(1, static_cast<char>(code));
+  const auto byte = UnicodeToCp437(static_cast<char32_t>(code));
+  if (!byte) return "";  // no code page 437 form: ignored
+  return Key(1, static_cast<char>(*byte));
+}
+
+Key TerminalDevice::ReadKey(bool wait) {
+  for (;;) {
+    if (!TooSmall() && !held_.empty()) {
+      Key key = held_.front();
+      held_.pop_front();
+      return key;
+    }
+    const bool block = wait || TooSmall();
+    timeout(block ? -1 : 0);
+    wint_t code = 0;
+    const int status = get_wch(&code);
+    if (status == ERR) {
+      if (!block) return "";
+      if (errno == EINTR) continue;
+      throw InputClosed("the terminal's input has ended");
+    }
+    Key key = Translate(status, static_cast<unsigned int>(code));
+    if (key.empty()) continue;
+    if (TooSmall()) {
+      held_.push_back(key);  // handed over once the screen can be shown again
+      continue;
+    }
+    return key;
+  }
+}
+
+ClockReading TerminalDevice::Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return ClockReading{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                      local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void TerminalDevice::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+}  // namespace korvale
