@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "query/free_nodes.h"
+#include "query/node_information.h"
 #include "query/node_listings.h"
+#include "query/path_finder.h"
 #include "shell/dialogue.h"
 
 namespace korvale {
@@ -26,16 +29,16 @@ const std::array<MenuEntry, 17> MENU_ENTRIES = {{
     {"04", "04. Change node descriptions             ", nullptr},
     {"05", "05. Change a connections numeric value  ", nullptr},
     {"06", "06. Delete a neural node                ", nullptr},
-    {"07", "07. Find any 'free space' nodes          ", nullptr},
+    {"07", "07. Find any 'free space' nodes          ", FindFreeNodes},
     {"08", "08. PRINT ALL configuration, on printer  ", nullptr},
     {"09", "09. Show all currently in use nodes      ", ShowNodesInUse},
     {"10", "10. Load an old network file             ", nullptr},
     {"11", "11. Save current network to a file       ", nullptr},
     {"12", "12. PRINT Node sketch sheets             ", nullptr},
-    {"13", "13. Display neural node information      ", nullptr},
+    {"13", "13. Display neural node information      ", ShowNodeInformation},
     {"14", "14. Temporarily shut down output of node ", nullptr},
     {"15", "15. Reactivate a shut down node          ", nullptr},
-    {"16", "16. Find 'connect paths'                 ", nullptr},
+    {"16", "16. Find 'connect paths'                 ", FindConnectPaths},
     {"17", "17. Quit                                 ", nullptr},
 }};
 

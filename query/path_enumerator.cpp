@@ -1,0 +1,133 @@
+#include "query/path_enumerator.h"
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+
+namespace korvale {
+namespace {
+
+// Finite singles can overflow when added; the sum then stays at the largest single of its sign.
+float SaturatedSum(float sum, float value) {
+  const float total = sum + value;
+  if (std::isfinite(total)) return total;
+  if (total > 0) return FLT_MAX;
+  if (total < 0) return -FLT_MAX;
+  return 0.0f;
+}
+
+bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
+
+}  // namespace
+
+PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_node) : to_(to_node) {
+  if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) {
+    finished_ = true;
+    return;
+  }
+  std::array<NodeSet, NODE_LIMIT + 1> all_targets{};
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if (!IsExpandableStatus(store.LinkTable[n][0])) continue;
+    for (int s = 1; s <= NODE_LIMIT; ++s) {
+      const int t = store.LinkTable[n][s];
+      if (IsNodeNumber(t)) all_targets[n] |= Bit(t);
+    }
+    if (all_targets[n] != 0) expandable_ |= Bit(n);
+  }
+  for (int n = 1; n <= NODE_LIMIT; ++n)
+    for (NodeSet targets = all_targets[n]; targets != 0; targets &= targets - 1)
+      predecessors_[std::countr_zero(targets)] |= Bit(n);
+  for (NodeSet& predecessors : predecessors_) predecessors &= expandable_;
+
+  // Nothing outside this set can ever be entered, so no target list needs to hold it.
+  const NodeSet every_node = ((Bit(NODE_LIMIT) << 1) - 1) & ~Bit(0);
+  const NodeSet ever_allowed = ReachingTo(every_node & ~Bit(from_node));
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if ((expandable_ & Bit(n)) == 0) continue;
+    int count = 0;
+    for (int s = 1; s <= NODE_LIMIT; ++s) {
+      const int t = store.LinkTable[n][s];
+      if (!IsNodeNumber(t) || (ever_allowed & Bit(t)) == 0) continue;
+      targets_[n][count] = static_cast<std::int8_t>(t);
+      values_[n][count] = store.ValueTable[n][t];
+      target_set_[n] |= Bit(t);
+      ++count;
+    }
+    target_count_[n] = static_cast<std::int8_t>(count);
+  }
+
+  path_list_[0] = static_cast<std::int16_t>(from_node);
+  path_sum_[0] = 0.0f;
+  allowed_[0] = ever_allowed;
+  exact_[0] = true;
+  untried_[0] = (expandable_ & Bit(from_node)) != 0 ? target_count_[from_node] : 0;
+}
+
+PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
+  const NodeSet through = allowed & expandable_;
+  NodeSet reached = Bit(to_);
+  NodeSet frontier = reached;
+  while (frontier != 0) {
+    NodeSet grown = 0;
+    for (; frontier != 0; frontier &= frontier - 1) grown |= predecessors_[std::countr_zero(frontier)];
+    frontier = grown & through & ~reached;
+    reached |= frontier;
+  }
+  return reached;
+}
+
+void PathEnumerator::Refine(int level) {
+  if (exact_[level]) return;
+  allowed_[level] = ReachingTo(allowed_[level]);
+  exact_[level] = true;
+}
+
+// A level is refined only once the search has met a dead end below it, so where every candidate
+// leads on to the To node no reachability test runs at all. A refined level admits only
+// candidates with a way on, so between two paths each level of the path meets at most one dead
+// end before it is refined.
+bool PathEnumerator::Next() {
+  if (finished_) return false;
+  if (at_path_) {
+    at_path_ = false;
+    --depth_;
+  }
+  for (;;) {
+    const int level = depth_;
+    if (untried_[level] == 0) {
+      if (level == 0) {
+        finished_ = true;
+        return false;
+      }
+      if (found_ == found_before_[level]) Refine(level - 1);
+      --depth_;
+      continue;
+    }
+    const int node = path_list_[level];
+    const int alternative = --untried_[level];
+    const int candidate = targets_[node][alternative];
+    if ((allowed_[level] & Bit(candidate)) == 0) continue;
+
+    const int next = level + 1;
+    path_list_[next] = static_cast<std::int16_t>(candidate);
+    path_sum_[next] = SaturatedSum(path_sum_[level], values_[node][alternative]);
+    if (candidate == to_) {
+      depth_ = next;
+      ++found_;
+      at_path_ = true;
+      return true;
+    }
+    const NodeSet allowed = allowed_[level] & ~Bit(candidate);
+    if ((target_set_[candidate] & allowed) == 0) {
+      Refine(level);
+      continue;
+    }
+    allowed_[next] = allowed;
+    exact_[next] = false;
+    untried_[next] = target_count_[candidate];
+    found_before_[next] = found_;
+    depth_ = next;
+  }
+}
+
+}  // namespace korvale
