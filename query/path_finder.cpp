@@ -1,5 +1,6 @@
 #include "query/path_finder.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -50,22 +51,27 @@ void ShowPath(Console& console, const PathEnumerator& paths, float from_value, s
   console.PrintText("Find another path (Y/N)?", Ending::LineEnd);
 }
 
+// The search runs without reading the keyboard; the screen is shown before it starts.
+void ShowSearching(Console& console) {
+  console.MoveCursor(12, 27);
+  console.PrintText("PROCESSING...", Ending::LineEnd);
+  console.Sleep(std::chrono::milliseconds(0));
+}
+
 }  // namespace
 
 void EnumeratePaths(Program& program, float from_value, std::int16_t to_node) {
   Console& console = program.console;
   const auto paths = std::make_unique<PathEnumerator>(program.store, RoundToWhole(from_value).value_or(0),
                                                       to_node);
-  console.MoveCursor(12, 27);
-  console.PrintText("PROCESSING...", Ending::LineEnd);
+  ShowSearching(console);
   int path_number = 0;
   while (paths->Next()) {
     ++path_number;
     ShowPath(console, *paths, from_value, to_node, path_number);
     if (AskYesNo(console) == 'N') return;
     console.ClearScreen();
-    console.MoveCursor(12, 27);
-    console.PrintText("PROCESSING...", Ending::LineEnd);
+    ShowSearching(console);
   }
   console.ClearScreen();
   console.MoveCursor(12, 1);
