@@ -60,7 +60,14 @@ PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_
   path_sum_[0] = 0.0f;
   allowed_[0] = ever_allowed;
   exact_[0] = true;
-  untried_[0] = (expandable_ & Bit(from_node)) != 0 ? target_count_[from_node] : 0;
+  untried_[0] = Alternatives(from_node, ever_allowed);
+}
+
+std::uint64_t PathEnumerator::Alternatives(int node, NodeSet allowed) const {
+  std::uint64_t positions = 0;
+  for (int i = 0; i < target_count_[node]; ++i)
+    positions |= ((allowed >> targets_[node][i]) & 1) << i;
+  return positions;
 }
 
 PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
@@ -79,6 +86,7 @@ PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
 void PathEnumerator::Refine(int level) {
   if (exact_[level]) return;
   allowed_[level] = ReachingTo(allowed_[level]);
+  untried_[level] &= Alternatives(path_list_[level], allowed_[level]);
   exact_[level] = true;
 }
 
@@ -104,9 +112,9 @@ bool PathEnumerator::Next() {
       continue;
     }
     const int node = path_list_[level];
-    const int alternative = --untried_[level];
+    const int alternative = 63 - std::countl_zero(untried_[level]);
+    untried_[level] ^= std::uint64_t{1} << alternative;
     const int candidate = targets_[node][alternative];
-    if ((allowed_[level] & Bit(candidate)) == 0) continue;
 
     const int next = level + 1;
     path_list_[next] = static_cast<std::int16_t>(candidate);
@@ -124,7 +132,7 @@ bool PathEnumerator::Next() {
     }
     allowed_[next] = allowed;
     exact_[next] = false;
-    untried_[next] = target_count_[candidate];
+    untried_[next] = Alternatives(candidate, allowed);
     found_before_[next] = found_;
     depth_ = next;
   }

@@ -46,12 +46,14 @@ class PathEnumerator {
   static constexpr NodeSet Bit(int n) { return NodeSet{1} << n; }
   // The nodes of allowed from which the To node is reached through nodes of allowed only.
   NodeSet ReachingTo(NodeSet allowed) const;
+  // The positions of node's targets that lie in allowed.
+  std::uint64_t Alternatives(int node, NodeSet allowed) const;
   // Makes allowed_[level] exact for the path as it stands up to that level.
   void Refine(int level);
 
   // Per node: its targets in ascending slot order, only those that can ever be entered, with the
-  // value of the link to each. A node's untried alternatives are the first untried_ entries, so
-  // the alternatives left are popped from the top like a stack, highest slot first.
+  // value of the link to each. The alternatives still untried at a level are a set of positions
+  // in this list, taken highest first: the candidate stack of that node, highest slot on top.
   std::array<std::array<std::int8_t, NODE_LIMIT>, NODE_LIMIT + 1> targets_{};
   std::array<std::array<float, NODE_LIMIT>, NODE_LIMIT + 1> values_{};
   std::array<std::int8_t, NODE_LIMIT + 1> target_count_{};
@@ -62,7 +64,8 @@ class PathEnumerator {
 
   // Per level d, for the node path_list_[d]:
   std::array<std::int16_t, NODE_LIMIT> path_list_{};
-  std::array<std::int8_t, NODE_LIMIT> untried_{};
+  // Positions in the target list of path_list_[d] still to be tried; only targets in allowed_[d].
+  std::array<std::uint64_t, NODE_LIMIT> untried_{};
   // The nodes that may still be entered below path_list_[d]: never a node of path_list_[0..d], and
   // always every node from which the To node can be reached avoiding them. exact_[d] tells whether
   // the set holds nothing more; otherwise it is inherited from the level above and may hold nodes
