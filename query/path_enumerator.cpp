@@ -100,26 +100,36 @@ bool PathEnumerator::Next() {
     at_path_ = false;
     --depth_;
   }
+  // The level being searched is kept in locals; the arrays hold the levels above it.
+  int level = depth_;
+  int node = path_list_[level];
+  std::uint64_t untried = untried_[level];
   for (;;) {
-    const int level = depth_;
-    if (untried_[level] == 0) {
+    if (untried == 0) {
       if (level == 0) {
+        depth_ = 0;
+        untried_[0] = 0;
         finished_ = true;
         return false;
       }
-      if (found_ == found_before_[level]) Refine(level - 1);
-      --depth_;
+      const bool dead_end = found_ == found_before_[level];
+      --level;
+      node = path_list_[level];
+      if (dead_end && !exact_[level]) {
+        Refine(level);
+      }
+      untried = untried_[level];
       continue;
     }
-    const int node = path_list_[level];
-    const int alternative = 63 - std::countl_zero(untried_[level]);
-    untried_[level] ^= std::uint64_t{1} << alternative;
+    const int alternative = 63 - std::countl_zero(untried);
+    untried ^= std::uint64_t{1} << alternative;
     const int candidate = targets_[node][alternative];
-
+    const float sum = SaturatedSum(path_sum_[level], values_[node][alternative]);
     const int next = level + 1;
-    path_list_[next] = static_cast<std::int16_t>(candidate);
-    path_sum_[next] = SaturatedSum(path_sum_[level], values_[node][alternative]);
     if (candidate == to_) {
+      untried_[level] = untried;
+      path_list_[next] = static_cast<std::int16_t>(candidate);
+      path_sum_[next] = sum;
       depth_ = next;
       ++found_;
       at_path_ = true;
@@ -127,14 +137,22 @@ bool PathEnumerator::Next() {
     }
     const NodeSet allowed = allowed_[level] & ~Bit(candidate);
     if ((target_set_[candidate] & allowed) == 0) {
-      Refine(level);
+      if (!exact_[level]) {
+        untried_[level] = untried;
+        Refine(level);
+        untried = untried_[level];
+      }
       continue;
     }
+    untried_[level] = untried;
+    path_list_[next] = static_cast<std::int16_t>(candidate);
+    path_sum_[next] = sum;
     allowed_[next] = allowed;
     exact_[next] = false;
-    untried_[next] = Alternatives(candidate, allowed);
     found_before_[next] = found_;
-    depth_ = next;
+    level = next;
+    node = candidate;
+    untried = Alternatives(candidate, allowed);
   }
 }
 
