@@ -58,8 +58,7 @@ PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_
 
   path_list_[0] = static_cast<std::int16_t>(from_node);
   path_sum_[0] = 0.0f;
-  allowed_[0] = ever_allowed;
-  exact_[0] = true;
+  allowed_[0] = ever_allowed | EXACT;
   untried_[0] = Alternatives(from_node, ever_allowed);
 }
 
@@ -84,10 +83,10 @@ PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
 }
 
 void PathEnumerator::Refine(int level) {
-  if (exact_[level]) return;
-  allowed_[level] = ReachingTo(allowed_[level]);
-  untried_[level] &= Alternatives(path_list_[level], allowed_[level]);
-  exact_[level] = true;
+  if ((allowed_[level] & EXACT) != 0) return;
+  const NodeSet allowed = ReachingTo(allowed_[level]);
+  untried_[level] &= Alternatives(path_list_[level], allowed);
+  allowed_[level] = allowed | EXACT;
 }
 
 // A level is refined only once the search has met a dead end below it, so where every candidate
@@ -115,9 +114,7 @@ bool PathEnumerator::Next() {
       const bool dead_end = found_ == found_before_[level];
       --level;
       node = path_list_[level];
-      if (dead_end && !exact_[level]) {
-        Refine(level);
-      }
+      if (dead_end) Refine(level);
       untried = untried_[level];
       continue;
     }
@@ -135,9 +132,9 @@ bool PathEnumerator::Next() {
       at_path_ = true;
       return true;
     }
-    const NodeSet allowed = allowed_[level] & ~Bit(candidate);
+    const NodeSet allowed = allowed_[level] & ~(Bit(candidate) | EXACT);
     if ((target_set_[candidate] & allowed) == 0) {
-      if (!exact_[level]) {
+      if ((allowed_[level] & EXACT) == 0) {
         untried_[level] = untried;
         Refine(level);
         untried = untried_[level];
@@ -148,7 +145,6 @@ bool PathEnumerator::Next() {
     path_list_[next] = static_cast<std::int16_t>(candidate);
     path_sum_[next] = sum;
     allowed_[next] = allowed;
-    exact_[next] = false;
     found_before_[next] = found_;
     level = next;
     node = candidate;

@@ -44,6 +44,8 @@ class PathEnumerator {
   using NodeSet = std::uint64_t;  // bit n stands for node n
 
   static constexpr NodeSet Bit(int n) { return NodeSet{1} << n; }
+  // In an allowed_ set (there is no node 0): the set holds nothing more than it must.
+  static constexpr NodeSet EXACT = 1;
   // The nodes of allowed from which the To node is reached through nodes of allowed only.
   NodeSet ReachingTo(NodeSet allowed) const;
   // The positions of node's targets that lie in allowed.
@@ -67,11 +69,10 @@ class PathEnumerator {
   // Positions in the target list of path_list_[d] still to be tried; only targets in allowed_[d].
   std::array<std::uint64_t, NODE_LIMIT> untried_{};
   // The nodes that may still be entered below path_list_[d]: never a node of path_list_[0..d], and
-  // always every node from which the To node can be reached avoiding them. exact_[d] tells whether
-  // the set holds nothing more; otherwise it is inherited from the level above and may hold nodes
-  // that lead nowhere.
+  // always every node from which the To node can be reached avoiding them. With EXACT the set
+  // holds nothing more; without, it is inherited from the level above and may hold nodes that
+  // lead nowhere.
   std::array<NodeSet, NODE_LIMIT> allowed_{};
-  std::array<bool, NODE_LIMIT> exact_{};
   // Paths found before path_list_[d] was entered: a level left with the count unchanged was a
   // dead end.
   std::array<std::uint64_t, NODE_LIMIT> found_before_{};
