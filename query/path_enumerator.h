@@ -62,6 +62,7 @@ class PathEnumerator {
   std::array<NodeSet, NODE_LIMIT + 1> target_set_{};
   // Per node: the expandable nodes that hold it as a target.
   std::array<NodeSet, NODE_LIMIT + 1> predecessors_{};
+  // Nodes whose status is neither 0 nor END_MARK and that have a target in 1 to NODE_LIMIT.
   NodeSet expandable_ = 0;
 
   // Per level d, for the node path_list_[d]:
