@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "network/add_node.h"
+#include "network/connect_nodes.h"
+#include "network/new_session.h"
 #include "query/node_listings.h"
 #include "shell/dialogue.h"
 
@@ -20,9 +23,9 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 // Entry texts are padded to 41 characters, 05 and 06 to 40.
 const std::array<MenuEntry, 17> MENU_ENTRIES = {{
-    {"01", "01. Start a new Network/Session          ", nullptr},
-    {"02", "02. Add new neural nodes                 ", nullptr},
-    {"03", "03. Connect node to another node         ", nullptr},
+    {"01", "01. Start a new Network/Session          ", StartNewSession},
+    {"02", "02. Add new neural nodes                 ", AddNode},
+    {"03", "03. Connect node to another node         ", ConnectNodes},
     {"04", "04. Change node descriptions             ", nullptr},
     {"05", "05. Change a connections numeric value  ", nullptr},
     {"06", "06. Delete a neural node                ", nullptr},
