@@ -42,6 +42,12 @@ class DialogueFixture : public ProgramFixture {
       if (RowTrimmed(r) == text) return r;
     return 0;
   }
+  // The last such row, or 0.
+  int LastRowOf(std::string_view text) const {
+    for (int r = SCREEN_ROWS; r >= 1; --r)
+      if (RowTrimmed(r) == text) return r;
+    return 0;
+  }
 };
 
 }  // namespace korvale::testing
