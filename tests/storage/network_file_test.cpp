@@ -7,22 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "storage/sample_networks.h"
+#include "storage/network_file_samples.h"
 
 namespace korvale {
 namespace {
 
 using testing::SampleNetwork;
 using testing::SmallNetwork;
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  lines.push_back(bytes.substr(start));  // what follows the last line end
-  return lines;
-}
+using testing::SplitLines;
+using testing::UpToLine;
+using testing::WithLine;
 
 // Where two files first differ, for failure messages.
 std::string FirstDifference(const std::string& actual, const std::string& expected) {
@@ -100,22 +94,6 @@ TEST(NetworkFileTest, ApplyingTablesLeavesShutDownListAndCountersAlone) {
   EXPECT_EQ(store.ShutDownList, before.ShutDownList);
   EXPECT_EQ(store.TopNode, 9);
   EXPECT_EQ(store.NodeCount, 4);
-}
-
-// Replaces line `number` (1-based) of a file written by NetworkFileBytes.
-std::string WithLine(const std::string& file, int number, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(file);
-  lines[static_cast<std::size_t>(number - 1)] = text;
-  std::string joined;
-  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\r\n" : "") + lines[i];
-  return joined;
-}
-
-// The file up to the end of line `number` (0 for nothing), with its line end.
-std::string UpToLine(const std::string& file, int number) {
-  std::size_t end = 0;
-  for (int line = 0; line < number; ++line) end = file.find("\r\n", end) + 2;
-  return file.substr(0, end);
 }
 
 struct FaultCase {

@@ -1,7 +1,8 @@
-// Networks the network file tests save and load.
+// Networks the network file tests save and load, and ways to change the text of a file.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "network/network_store.h"
 
@@ -67,6 +68,32 @@ inline NetworkStore SampleNetwork() {
   store.LinkTable[50][1] = 4;
   store.ValueTable[50][4] = 0.0001234f;
   return store;
+}
+
+// The lines of a file split at CR LF; the last element is what follows the last line end.
+inline std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// The file with line `number` (1-based) replaced by text.
+inline std::string WithLine(const std::string& file, int number, const std::string& text) {
+  std::vector<std::string> lines = SplitLines(file);
+  lines[static_cast<std::size_t>(number - 1)] = text;
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\r\n" : "") + lines[i];
+  return joined;
+}
+
+// The file up to the end of line `number` (0 for nothing), with its line end.
+inline std::string UpToLine(const std::string& file, int number) {
+  std::size_t end = 0;
+  for (int line = 0; line < number; ++line) end = file.find("\r\n", end) + 2;
+  return file.substr(0, end);
 }
 
 }  // namespace korvale::testing
