@@ -234,6 +234,15 @@ TEST_F(NetworkFileCommandsTest, NameOfNineCharactersIsAskedAgainWithoutAMessage)
   EXPECT_FALSE(fs::exists("ABCDEFGHI"));
 }
 
+TEST_F(NetworkFileCommandsTest, NameReachesTheFileSystemAsTheUserTypedIt) {
+  UseSampleNetwork();
+  Type("Y");
+  TypeLine("caf\x82");  // the key «é» reads as its code page 437 byte
+  Type(" ");
+  Run(SaveNetwork);
+  EXPECT_TRUE(fs::exists(fs::path(u8"caf\u00e9"))) << Dump();
+}
+
 TEST_F(NetworkFileCommandsTest, NoAtTheQuestionTouchesNothing) {
   struct Case {
     Command command;
