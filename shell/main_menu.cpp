@@ -4,6 +4,7 @@
 
 #include "query/node_listings.h"
 #include "shell/dialogue.h"
+#include "storage/network_file_commands.h"
 
 namespace korvale {
 namespace {
@@ -29,8 +30,8 @@ const std::array<MenuEntry, 17> MENU_ENTRIES = {{
     {"07", "07. Find any 'free space' nodes          ", nullptr},
     {"08", "08. PRINT ALL configuration, on printer  ", nullptr},
     {"09", "09. Show all currently in use nodes      ", ShowNodesInUse},
-    {"10", "10. Load an old network file             ", nullptr},
-    {"11", "11. Save current network to a file       ", nullptr},
+    {"10", "10. Load an old network file             ", LoadNetwork},
+    {"11", "11. Save current network to a file       ", SaveNetwork},
     {"12", "12. PRINT Node sketch sheets             ", nullptr},
     {"13", "13. Display neural node information      ", nullptr},
     {"14", "14. Temporarily shut down output of node ", nullptr},
