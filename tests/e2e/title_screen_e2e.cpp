@@ -24,6 +24,8 @@ const std::string SPACE_BAR_PROMPT =
                                        << session.Dump();
 }
 
+// Each page is waited for by the last of its cells to be sent (the terminal sends changed cells top to
+// bottom), so that the whole page stands before it is checked.
 TEST(TitleScreenInTerminal, FourPagesThenTheMenu) {
   TerminalSession session;
   session.Start();
@@ -40,20 +42,33 @@ TEST(TitleScreenInTerminal, FourPagesThenTheMenu) {
 
   // Keys typed on the timed pages wait for the equipment page, which ignores all but the space bar.
   session.Send("x\r");
-  ASSERT_TRUE(session.WaitForText(4, 20, "KORVALE - SHAREWARE VERSION"));
+  ASSERT_TRUE(session.WaitFor(
+      [&] {
+        return session.Text(4, 20, 27) == "KORVALE - SHAREWARE VERSION" && session.Cell(17, 71).background == BLACK;
+      },
+      "the title page"));
   EXPECT_TRUE(CellIs(session, 4, 20, U'K', YELLOW, WHITE));
   EXPECT_TRUE(CellIs(session, 16, 29, U'Q', BLUE, WHITE));
   EXPECT_TRUE(CellIs(session, 17, 11, U' ', BRIGHT_WHITE, BLACK));
 
-  ASSERT_TRUE(session.WaitForText(9, 1, "Equipment needed: 1) IBM-PC/XT/AT/386 or compatible."));
+  ASSERT_TRUE(session.WaitFor(
+      [&] {
+        return session.Text(9, 1, 17) == "Equipment needed:" && session.Text(13, 1, 79) == SPACE_BAR_PROMPT;
+      },
+      "the equipment page"));
+  EXPECT_EQ(session.Text(9, 1, 52), "Equipment needed: 1) IBM-PC/XT/AT/386 or compatible.");
   EXPECT_EQ(session.Text(12, 1, 28), "                  4) Printer");
-  EXPECT_EQ(session.Text(13, 1, 79), SPACE_BAR_PROMPT);
   EXPECT_TRUE(CellIs(session, 13, 28, U'H', BLUE, WHITE));
   session.Pump(std::chrono::milliseconds{300});
   EXPECT_EQ(session.Text(9, 1, 17), "Equipment needed:") << session.Dump();
 
   session.Send(" ");
-  ASSERT_TRUE(session.WaitForText(5, 1, "Send all inquiries and feedback to:"));
+  ASSERT_TRUE(session.WaitFor(
+      [&] {
+        return session.Text(5, 1, 35) == "Send all inquiries and feedback to:" &&
+               session.RowText(12) == std::string(80, ' ');
+      },
+      "the thanks page"));
   EXPECT_EQ(session.Text(1, 15, 27), "We hope you find this to be");
   EXPECT_EQ(session.Text(11, 29, 24), "Telephone (555) 014-2290");
   EXPECT_EQ(session.Text(13, 1, 79), SPACE_BAR_PROMPT);
