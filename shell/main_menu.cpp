@@ -6,6 +6,8 @@
 #include "network/connect_nodes.h"
 #include "network/new_session.h"
 #include "query/node_listings.h"
+#include "reports/configuration_report.h"
+#include "reports/sketch_sheets.h"
 #include "shell/dialogue.h"
 #include "storage/network_file_commands.h"
 
@@ -31,11 +33,11 @@ const std::array<MenuEntry, 17> MENU_ENTRIES = {{
     {"05", "05. Change a connections numeric value  ", nullptr},
     {"06", "06. Delete a neural node                ", nullptr},
     {"07", "07. Find any 'free space' nodes          ", nullptr},
-    {"08", "08. PRINT ALL configuration, on printer  ", nullptr},
+    {"08", "08. PRINT ALL configuration, on printer  ", PrintConfigurationReport},
     {"09", "09. Show all currently in use nodes      ", ShowNodesInUse},
     {"10", "10. Load an old network file             ", LoadNetwork},
     {"11", "11. Save current network to a file       ", SaveNetwork},
-    {"12", "12. PRINT Node sketch sheets             ", nullptr},
+    {"12", "12. PRINT Node sketch sheets             ", PrintSketchSheets},
     {"13", "13. Display neural node information      ", nullptr},
     {"14", "14. Temporarily shut down output of node ", nullptr},
     {"15", "15. Reactivate a shut down node          ", nullptr},

@@ -160,7 +160,8 @@ void RestoreTerminal() {
 }
 
 TerminalDevice::TerminalDevice() {
-  std::setlocale(LC_ALL, "");
+  // Only the character type follows the user's locale: numbers are read and written with a point.
+  std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   InstallSignalHandlers();
   if (newterm(nullptr, stdout, stdin) == nullptr)
