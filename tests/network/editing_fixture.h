@@ -1,6 +1,9 @@
 // A program fixture with small networks built directly in the store.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,6 +30,13 @@ class EditingFixture : public ProgramFixture {
     row[slot] = static_cast<std::int16_t>(t);
     row[0] = 1;
     store.ValueTable[f][t] = value;
+  }
+
+  // A LinkTable row: the status, then the first slots; the rest empty.
+  static std::array<std::int16_t, NODE_LIMIT + 1> Slots(std::initializer_list<std::int16_t> front) {
+    std::array<std::int16_t, NODE_LIMIT + 1> row{};
+    std::copy(front.begin(), front.end(), row.begin());
+    return row;
   }
 
   // Runs the command until it waits for a key that the script does not hold; the screen then stands
