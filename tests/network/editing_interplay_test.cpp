@@ -1,0 +1,131 @@
+// States that one editing command leaves for the others.
+#include <gtest/gtest.h>
+
+#include "network/change_link_value.h"
+#include "network/delete_node.h"
+#include "network/editing_fixture.h"
+#include "network/shut_down.h"
+#include "shell/main_menu.h"
+
+namespace korvale::testing {
+namespace {
+
+class EditingInterplayTest : public EditingFixture {
+ protected:
+  void ShutDown(std::string_view typed) {
+    Type("YN");
+    TypeLine(typed);
+    Type(" N");
+    RunToEnd(ShutDownNode);
+  }
+  void Reactivate(std::string_view typed) {
+    Type("YN ");
+    TypeLine(typed);
+    Type(" N");
+    RunToEnd(ReactivateNode);
+  }
+  void Delete(std::string_view typed) {
+    Type("YN");
+    TypeLine(typed);
+    RunToEnd(DeleteNode);
+  }
+};
+
+TEST_F(EditingInterplayTest, ShutDownNodeKeepsATargetThatIsDeleted) {
+  for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
+  LinkInStore(2, 3, 0.5f);
+  LinkInStore(2, 4);
+  ShutDown("2");
+  Delete("3");
+  EXPECT_EQ(store.LinkTable[2], Slots({END_MARK, 3, 4}));
+
+  Reactivate("2");
+  EXPECT_EQ(store.LinkTable[2], Slots({1, 3, 4}));  // still names the deleted number
+  EXPECT_EQ(store.ValueTable[2][3], 0.5f);
+}
+
+TEST_F(EditingInterplayTest, DeletedShutDownNodeStaysListed) {
+  for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
+  LinkInStore(2, 1);
+  LinkInStore(4, 1);
+  ShutDown("2");
+  ShutDown("4");
+  Delete("2");
+
+  Type("YN ");
+  TypeLine("2");
+  RunUntilWaiting(ReactivateNode);
+  EXPECT_EQ(RowTrimmed(14), "No such active node...") << Dump();
+
+  Delete("4");  // now above TopNode
+  Type("YN ");
+  TypeLine("4");
+  RunUntilWaiting(ReactivateNode);
+  EXPECT_EQ(RowTrimmed(14), "Invalid...") << Dump();
+
+  Type("YY");
+  RunUntilWaiting(ShutDownNode);
+  EXPECT_EQ(RowTrimmed(2), " 2  4") << Dump();
+}
+
+TEST_F(EditingInterplayTest, NodeThatLostItsOnlyLinkCanNeitherBeShutDownNorChanged) {
+  for (int n = 1; n <= 3; ++n) AddNodeToStore(n);
+  LinkInStore(1, 3, 2);
+  LinkInStore(2, 1);
+  Delete("3");
+  ASSERT_EQ(store.LinkTable[1][0], 0);
+
+  Type("YN");
+  TypeLine("1");
+  RunUntilWaiting(ShutDownNode);
+  EXPECT_EQ(RowTrimmed(14), "Can't shutdown, doesn't connect to anything...") << Dump();
+
+  Type("Y");
+  TypeLine("1");
+  TypeLine("2");
+  RunUntilWaiting(ChangeLinkValue);
+  EXPECT_EQ(RowTrimmed(15), "Nodes aren't directly connected/linked to one another...") << Dump();
+}
+
+TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated) {
+  for (int n = 1; n <= 2; ++n) AddNodeToStore(n);
+  LinkInStore(1, 2, 4);
+  ShutDown("1");
+  Type("Y");
+  TypeLine("1");
+  RunUntilWaiting(ChangeLinkValue);
+  EXPECT_EQ(RowTrimmed(12), "It doesn't connect TO any other nodes...") << Dump();
+
+  Reactivate("1");
+  Type("Y");
+  TypeLine("1");
+  TypeLine("2");
+  TypeLine("5");
+  Type("YN");
+  RunToEnd(ChangeLinkValue);
+  EXPECT_EQ(store.ValueTable[1][2], 5.0f);
+}
+
+class EditingMenuTest : public EditingFixture {};
+
+TEST_F(EditingMenuTest, MenuChoicesOpenTheirCommands) {
+  const struct {
+    const char* choice;
+    const char* first_line;
+  } cases[] = {
+      {"04", "Change a node description,"},
+      {"05", "Change a numeric value between two nodes,"},
+      {"06", "Delete a node is that what"},
+      {"14", "Temporarily 'shut down' a nodes output,"},
+      {"15", "Reactivate 'shut down' nodes,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Type(c.choice);
+    EXPECT_THROW(MenuPass(program), ScriptExhausted);
+    EXPECT_EQ(RowTrimmed(12), c.first_line) << Dump();
+  }
+}
+
+}  // namespace
+}  // namespace korvale::testing
