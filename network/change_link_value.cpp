@@ -1,5 +1,6 @@
 #include "network/change_link_value.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "shell/dialogue.h"
@@ -7,6 +8,10 @@
 
 namespace korvale {
 namespace {
+
+// The highest node number a typed entry may designate: TopNode, but never past the tables, which a
+// NodeTable entry read from a foreign file could carry it.
+int HighestNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
 
 void Refuse(Console& console, std::string_view message) {
   console.PrintText(message, Ending::LineEnd);
@@ -31,7 +36,7 @@ void ChangeLinkValue(Program& program) {
     console.MoveCursor(10, 1);
     PrintPrompt(console, "Enter 'From Node' node #:");
     const float typed_from = NumberFromText(console.ReadLine());
-    if (typed_from < 1 || typed_from > store.TopNode) {
+    if (typed_from < 1 || typed_from > HighestNode(store)) {
       Refuse(console, "Invalid node...");
       continue;
     }
@@ -49,7 +54,7 @@ void ChangeLinkValue(Program& program) {
     console.PrintText("", Ending::LineEnd);
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to = RoundToWhole(NumberFromText(console.ReadLine()));
-    if (!to || *to < 1 || *to > store.TopNode) {
+    if (!to || *to < 1 || *to > HighestNode(store)) {
       Refuse(console, "Invalid node...");
       continue;
     }

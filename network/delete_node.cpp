@@ -1,5 +1,6 @@
 #include "network/delete_node.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "query/node_listings.h"
@@ -10,9 +11,10 @@ namespace korvale {
 namespace {
 
 // Removes node x (as typed) from the rows 1 to top: its own row is cleared, and every slot naming it
-// in a row with links in force is emptied in place.
+// in a row with links in force is emptied in place. Rows past the tables are never reached, whatever
+// TopNode a foreign file has left.
 void RemoveNode(NetworkStore& store, int top, float x) {
-  for (int i = 1; i <= top; ++i) {
+  for (int i = 1; i <= std::min(top, NODE_LIMIT); ++i) {
     if (store.NodeTable[i] == 0) continue;
     auto& row = store.LinkTable[i];
     if (store.NodeTable[i] == x) {

@@ -1,10 +1,16 @@
 #include "network/shut_down.h"
 
+#include <algorithm>
+
 #include "shell/dialogue.h"
 #include "shell/number_text.h"
 
 namespace korvale {
 namespace {
+
+// The highest node number a typed entry may designate: TopNode, but never past the tables, which a
+// NodeTable entry read from a foreign file could carry it.
+int HighestNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
 
 // Whether some entry of ShutDownList equals the number as typed: a fraction matches none.
 bool IsListed(const NetworkStore& store, float typed) {
@@ -50,7 +56,7 @@ void ShutDownNode(Program& program) {
     console.MoveCursor(12, 1);
     PrintPrompt(console, "Enter node # to be temporarily shut down:");
     const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > store.TopNode) {
+    if (typed < 1 || typed > HighestNode(store)) {
       console.PrintText("Invalid...", Ending::LineEnd);
     } else if (IsListed(store, typed)) {
       console.PrintText("Already shut down...", Ending::LineEnd);
@@ -100,7 +106,7 @@ void ReactivateNode(Program& program) {
     console.MoveCursor(12, 1);
     PrintPrompt(console, "Enter node # to be returned to normal:");
     const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > store.TopNode) {
+    if (typed < 1 || typed > HighestNode(store)) {
       console.PrintText("Invalid...", Ending::LineEnd);
     } else if (!IsListed(store, typed)) {
       console.PrintText("Node not found in 'turned off' list...", Ending::LineEnd);

@@ -106,6 +106,38 @@ TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated
   EXPECT_EQ(store.ValueTable[1][2], 5.0f);
 }
 
+// A NodeTable entry that is not its own number can only come from a file written elsewhere; it
+// carries TopNode past the tables, and typed numbers up to it must still be refused.
+TEST_F(EditingInterplayTest, TopNodePastTheTablesFromAForeignFile) {
+  for (int n = 1; n <= 2; ++n) AddNodeToStore(n);
+  LinkInStore(1, 2);
+  store.NodeTable[2] = 99;
+  store.RecountNodes();
+  ASSERT_EQ(store.TopNode, 99);
+  const NetworkStore before = store;
+
+  Type("Y");
+  TypeLine("60");
+  RunUntilWaiting(ChangeLinkValue);
+  EXPECT_EQ(RowTrimmed(12), "Invalid node...") << Dump();
+  Type("Y");
+  TypeLine("1");
+  TypeLine("60");
+  RunUntilWaiting(ChangeLinkValue);
+  EXPECT_EQ(RowTrimmed(15), "Invalid node...") << Dump();
+  for (Command command : {ShutDownNode, ReactivateNode}) {
+    Type(command == ReactivateNode ? "YN " : "YN");
+    TypeLine("60");
+    RunUntilWaiting(command);
+    EXPECT_EQ(RowTrimmed(14), "Invalid...") << Dump();
+  }
+  EXPECT_TRUE(store == before);
+
+  Delete("1");
+  EXPECT_EQ(store.NodeTable[1], 0);
+  EXPECT_EQ(store.NodeTable[2], 99);
+}
+
 class EditingMenuTest : public EditingFixture {};
 
 TEST_F(EditingMenuTest, MenuChoicesOpenTheirCommands) {
