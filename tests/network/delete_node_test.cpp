@@ -11,12 +11,6 @@ namespace {
 
 class DeleteNodeTest : public EditingFixture {
  protected:
-  void Delete(std::string_view typed) {
-    Type("YN");
-    TypeLine(typed);
-    RunToEnd(DeleteNode);
-  }
-
   bool ScreenIsBlank() const {
     for (int r = 1; r <= SCREEN_ROWS; ++r)
       if (!RowTrimmed(r).empty()) return false;
@@ -33,7 +27,7 @@ TEST_F(DeleteNodeTest, RemovesTheNodeAndEveryLinkToItInPlace) {
   LinkInStore(3, 1, 4.5f);
   store.StoreDescription(3, "three");
 
-  Delete("3");
+  RunDelete("3");
 
   EXPECT_EQ(store.NodeTable[3], 0);
   EXPECT_EQ(store.LinkTable[3], Slots({}));                // its own row, status included
@@ -56,7 +50,7 @@ TEST_F(DeleteNodeTest, RepeatedTargetsAndShutDownRows) {
   store.ShutDownList[5] = 5;
   store.ShutDownList[3] = 3;
 
-  Delete("3");
+  RunDelete("3");
 
   EXPECT_EQ(store.LinkTable[1], Slots({0}));
   EXPECT_EQ(store.LinkTable[2], Slots({1, 0, 0, 0, 4}));
@@ -68,7 +62,7 @@ TEST_F(DeleteNodeTest, RepeatedTargetsAndShutDownRows) {
 
 TEST_F(DeleteNodeTest, CountersFollowAtTheNextRecount) {
   for (int n : {1, 2, 5}) AddNodeToStore(n);
-  Delete("5");
+  RunDelete("5");
   EXPECT_EQ(store.TopNode, 5);
   EXPECT_EQ(store.NodeCount, 3);
   store.RecountNodes();
@@ -78,7 +72,7 @@ TEST_F(DeleteNodeTest, CountersFollowAtTheNextRecount) {
 
 TEST_F(DeleteNodeTest, DeletingTheOnlyNodeEmptiesTheStore) {
   AddNodeToStore(7);
-  Delete("7");
+  RunDelete("7");
   store.RecountNodes();
   EXPECT_EQ(store.TopNode, 0);
 
@@ -101,7 +95,7 @@ TEST_F(DeleteNodeTest, TypedFractionPassesTheCheckAndRemovesNothing) {
   const NetworkStore before = store;
   for (const char* typed : {"3.4", "2.5"}) {
     SCOPED_TRACE(typed);
-    Delete(typed);
+    RunDelete(typed);
     EXPECT_TRUE(store == before);
     EXPECT_TRUE(ScreenIsBlank()) << Dump();
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "network/delete_node.h"
+#include "network/shut_down.h"
 #include "shell/headless_device.h"
 #include "support/program_fixture.h"
 
@@ -47,6 +49,25 @@ class EditingFixture : public ProgramFixture {
   void RunToEnd(Command command) {
     Run(command);
     EXPECT_EQ(device.keys_left(), 0u) << Dump();
+  }
+
+  // One whole run of an editing command that acts on the typed number and is then left.
+  void RunDelete(std::string_view typed) {
+    Type("YN");
+    TypeLine(typed);
+    RunToEnd(DeleteNode);
+  }
+  void RunShutDown(std::string_view typed) {
+    Type("YN");
+    TypeLine(typed);
+    Type(" N");
+    RunToEnd(ShutDownNode);
+  }
+  void RunReactivate(std::string_view typed) {
+    Type("YN ");
+    TypeLine(typed);
+    Type(" N");
+    RunToEnd(ReactivateNode);
   }
 };
 

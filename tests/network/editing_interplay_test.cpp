@@ -2,44 +2,23 @@
 #include <gtest/gtest.h>
 
 #include "network/change_link_value.h"
-#include "network/delete_node.h"
 #include "network/editing_fixture.h"
-#include "network/shut_down.h"
 #include "shell/main_menu.h"
 
 namespace korvale::testing {
 namespace {
 
-class EditingInterplayTest : public EditingFixture {
- protected:
-  void ShutDown(std::string_view typed) {
-    Type("YN");
-    TypeLine(typed);
-    Type(" N");
-    RunToEnd(ShutDownNode);
-  }
-  void Reactivate(std::string_view typed) {
-    Type("YN ");
-    TypeLine(typed);
-    Type(" N");
-    RunToEnd(ReactivateNode);
-  }
-  void Delete(std::string_view typed) {
-    Type("YN");
-    TypeLine(typed);
-    RunToEnd(DeleteNode);
-  }
-};
+class EditingInterplayTest : public EditingFixture {};
 
 TEST_F(EditingInterplayTest, ShutDownNodeKeepsATargetThatIsDeleted) {
   for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
   LinkInStore(2, 3, 0.5f);
   LinkInStore(2, 4);
-  ShutDown("2");
-  Delete("3");
+  RunShutDown("2");
+  RunDelete("3");
   EXPECT_EQ(store.LinkTable[2], Slots({END_MARK, 3, 4}));
 
-  Reactivate("2");
+  RunReactivate("2");
   EXPECT_EQ(store.LinkTable[2], Slots({1, 3, 4}));  // still names the deleted number
   EXPECT_EQ(store.ValueTable[2][3], 0.5f);
 }
@@ -48,16 +27,16 @@ TEST_F(EditingInterplayTest, DeletedShutDownNodeStaysListed) {
   for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
   LinkInStore(2, 1);
   LinkInStore(4, 1);
-  ShutDown("2");
-  ShutDown("4");
-  Delete("2");
+  RunShutDown("2");
+  RunShutDown("4");
+  RunDelete("2");
 
   Type("YN ");
   TypeLine("2");
   RunUntilWaiting(ReactivateNode);
   EXPECT_EQ(RowTrimmed(14), "No such active node...") << Dump();
 
-  Delete("4");  // now above TopNode
+  RunDelete("4");  // now above TopNode
   Type("YN ");
   TypeLine("4");
   RunUntilWaiting(ReactivateNode);
@@ -72,7 +51,7 @@ TEST_F(EditingInterplayTest, NodeThatLostItsOnlyLinkCanNeitherBeShutDownNorChang
   for (int n = 1; n <= 3; ++n) AddNodeToStore(n);
   LinkInStore(1, 3, 2);
   LinkInStore(2, 1);
-  Delete("3");
+  RunDelete("3");
   ASSERT_EQ(store.LinkTable[1][0], 0);
 
   Type("YN");
@@ -90,13 +69,13 @@ TEST_F(EditingInterplayTest, NodeThatLostItsOnlyLinkCanNeitherBeShutDownNorChang
 TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated) {
   for (int n = 1; n <= 2; ++n) AddNodeToStore(n);
   LinkInStore(1, 2, 4);
-  ShutDown("1");
+  RunShutDown("1");
   Type("Y");
   TypeLine("1");
   RunUntilWaiting(ChangeLinkValue);
   EXPECT_EQ(RowTrimmed(12), "It doesn't connect TO any other nodes...") << Dump();
 
-  Reactivate("1");
+  RunReactivate("1");
   Type("Y");
   TypeLine("1");
   TypeLine("2");
@@ -133,7 +112,7 @@ TEST_F(EditingInterplayTest, TopNodePastTheTablesFromAForeignFile) {
   }
   EXPECT_TRUE(store == before);
 
-  Delete("1");
+  RunDelete("1");
   EXPECT_EQ(store.NodeTable[1], 0);
   EXPECT_EQ(store.NodeTable[2], 99);
 }

@@ -19,18 +19,12 @@ TEST_F(ShutDownTest, RoundTripRestoresRowValuesAndStatus) {
   store.RecountNodes();
   const NetworkStore before = store;
 
-  Type("YN");
-  TypeLine("4");
-  Type(" N");
-  RunToEnd(ShutDownNode);
+  RunShutDown("4");
   EXPECT_EQ(store.LinkTable[4], Slots({END_MARK, 2, 7}));
   EXPECT_EQ(store.ShutDownList[4], 4);
   EXPECT_EQ(store.ValueTable[4][7], -3.0f);
 
-  Type("YN ");  // N to the list question still pauses
-  TypeLine("4");
-  Type(" N");
-  RunToEnd(ReactivateNode);
+  RunReactivate("4");  // N to the list question, then its pause
   EXPECT_TRUE(store == before);
 }
 
@@ -129,20 +123,14 @@ TEST_F(ShutDownChecksTest, ReactivateRefusals) {
 }
 
 TEST_F(ShutDownChecksTest, TypedFractionShutsDownTheRoundedNode) {
-  Type("YN");
-  TypeLine("1.4");
-  Type(" N");
-  RunToEnd(ShutDownNode);
+  RunShutDown("1.4");
   EXPECT_EQ(store.ShutDownList[1], 1);
   EXPECT_EQ(store.LinkTable[1], Slots({END_MARK, 2}));
 }
 
 TEST_F(ShutDownChecksTest, NumberAddedAgainReactivatesWithoutTargets) {
   AddNodeToStore(5);
-  Type("YN ");
-  TypeLine("5");
-  Type(" N");
-  RunToEnd(ReactivateNode);
+  RunReactivate("5");
   EXPECT_EQ(store.LinkTable[5], Slots({1}));
   EXPECT_EQ(store.ShutDownList[5], 0);
 }
