@@ -19,16 +19,19 @@ bool IsListed(const NetworkStore& store, float typed) {
   return false;
 }
 
-}  // namespace
-
+// "Shut down node list is...", then the listed numbers in node-number order, each bringing its own
+// blanks, then the pause.
 void ShowShutDownList(Program& program) {
   Console& console = program.console;
+  const auto& list = program.store.ShutDownList;
   console.ClearScreen();
   console.PrintText("Shut down node list is...", Ending::LineEnd);
   for (int n = 1; n <= NODE_LIMIT; ++n)
-    if (program.store.ShutDownList[n] != 0) console.PrintNumber(program.store.ShutDownList[n], Ending::Tight);
+    if (list[n] != 0) console.PrintNumber(list[n], Ending::Tight);
   PressAnyKey(console);
 }
+
+}  // namespace
 
 void ShutDownNode(Program& program) {
   Console& console = program.console;

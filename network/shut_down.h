@@ -14,7 +14,4 @@ void ShutDownNode(Program& program);
 // checks and loop as ShutDownNode.
 void ReactivateNode(Program& program);
 
-// "Shut down node list is..." and the listed numbers in node-number order, then the pause.
-void ShowShutDownList(Program& program);
-
 }  // namespace korvale
