@@ -164,8 +164,10 @@ TEST_F(ShutDownChecksTest, EntryScreens) {
     const char* first_line;
     const char* prompt;
   } cases[] = {
-      {ShutDownNode, "YN", "Temporarily 'shut down' a nodes output,", "Enter node # to be temporarily shut down:"},
-      {ReactivateNode, "YN ", "Reactivate 'shut down' nodes,", "Enter node # to be returned to normal:"},
+      {ShutDownNode, "YN", "Temporarily 'shut down' a nodes output,",
+       "Enter node # to be temporarily shut down:"},
+      {ReactivateNode, "YN ", "Reactivate 'shut down' nodes,",
+       "Enter node # to be returned to normal:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first_line);
