@@ -11,11 +11,6 @@
 
 int main() {
   using namespace korvale;
-  std::set_terminate([] {
-    RestoreTerminal();
-    std::fputs("korvale: ended by an unexpected failure\n", stderr);
-    std::abort();
-  });
   try {
     static NetworkStore store;  // all tables zero
     TerminalDevice terminal;
@@ -25,8 +20,8 @@ int main() {
     Program program{console, store, traps};
     console.SelectTextMode();
     MainMenu(program);
-    // The farewell screen stays in view: the terminal is restored without clearing it.
-    terminal.Present(console.screen());
+    // The farewell screen stays in view, the shell's prompt below it.
+    terminal.Finish(console.screen(), console.row(), console.column());
     return 0;
   } catch (const InputClosed&) {
     RestoreTerminal();

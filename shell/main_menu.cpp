@@ -7,7 +7,10 @@
 #include "network/delete_node.h"
 #include "network/shut_down.h"
 #include "query/node_listings.h"
+#include "reports/configuration_report.h"
+#include "reports/sketch_sheets.h"
 #include "shell/dialogue.h"
+#include "storage/network_file_commands.h"
 
 namespace korvale {
 namespace {
@@ -31,11 +34,11 @@ const std::array<MenuEntry, 17> MENU_ENTRIES = {{
     {"05", "05. Change a connections numeric value  ", ChangeLinkValue},
     {"06", "06. Delete a neural node                ", DeleteNode},
     {"07", "07. Find any 'free space' nodes          ", nullptr},
-    {"08", "08. PRINT ALL configuration, on printer  ", nullptr},
+    {"08", "08. PRINT ALL configuration, on printer  ", PrintConfigurationReport},
     {"09", "09. Show all currently in use nodes      ", ShowNodesInUse},
-    {"10", "10. Load an old network file             ", nullptr},
-    {"11", "11. Save current network to a file       ", nullptr},
-    {"12", "12. PRINT Node sketch sheets             ", nullptr},
+    {"10", "10. Load an old network file             ", LoadNetwork},
+    {"11", "11. Save current network to a file       ", SaveNetwork},
+    {"12", "12. PRINT Node sketch sheets             ", PrintSketchSheets},
     {"13", "13. Display neural node information      ", nullptr},
     {"14", "14. Temporarily shut down output of node ", ShutDownNode},
     {"15", "15. Reactivate a shut down node          ", ReactivateNode},
