@@ -12,7 +12,7 @@ namespace {
 
 // Removes node x (as typed) from the rows 1 to top: its own row is cleared, and every slot naming it
 // in a row with links in force is emptied in place. Rows past the tables are never reached, whatever
-// TopNode a foreign file has left.
+// NodeTable entry TopNode was taken from.
 void RemoveNode(NetworkStore& store, int top, float x) {
   for (int i = 1; i <= std::min(top, NODE_LIMIT); ++i) {
     if (store.NodeTable[i] == 0) continue;

@@ -8,8 +8,8 @@
 namespace korvale {
 namespace {
 
-// The highest node number a typed entry may designate: TopNode, but never past the tables, which a
-// NodeTable entry read from a foreign file could carry it.
+// The highest node number a typed entry may designate: TopNode, the largest NodeTable entry, but
+// never past the tables whatever an entry holds.
 int HighestNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
 
 // Whether some entry of ShutDownList equals the number as typed: a fraction matches none.

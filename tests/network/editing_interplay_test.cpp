@@ -85,9 +85,10 @@ TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated
   EXPECT_EQ(store.ValueTable[1][2], 5.0f);
 }
 
-// A NodeTable entry that is not its own number can only come from a file written elsewhere; it
-// carries TopNode past the tables, and typed numbers up to it must still be refused.
-TEST_F(EditingInterplayTest, TopNodePastTheTablesFromAForeignFile) {
+// No command writes a NodeTable entry other than its own number, and the network file refuses one;
+// should the store hold one all the same, TopNode goes past the tables and typed numbers up to it
+// must still be refused rather than used as indexes.
+TEST_F(EditingInterplayTest, TopNodePastTheTablesIsNeverAnIndex) {
   for (int n = 1; n <= 2; ++n) AddNodeToStore(n);
   LinkInStore(1, 2);
   store.NodeTable[2] = 99;
