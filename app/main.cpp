@@ -7,6 +7,7 @@
 #include "shell/console.h"
 #include "shell/main_menu.h"
 #include "shell/terminal_device.h"
+#include "shell/title_screen.h"
 #include "shell/traps.h"
 
 int main() {
@@ -18,7 +19,8 @@ int main() {
     TrapState traps;
     console.set_failure_handler(&traps);
     Program program{console, store, traps};
-    console.SelectTextMode();
+    // No trap is in force yet: a failure on the title pages ends the program with its report.
+    ShowTitleScreen(console);
     MainMenu(program);
     // The farewell screen stays in view, the shell's prompt below it.
     terminal.Finish(console.screen(), console.row(), console.column());

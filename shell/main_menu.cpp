@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "network/add_node.h"
 #include "network/change_description.h"
 #include "network/change_link_value.h"
+#include "network/connect_nodes.h"
 #include "network/delete_node.h"
+#include "network/new_session.h"
 #include "network/shut_down.h"
 #include "query/node_listings.h"
 #include "reports/configuration_report.h"
@@ -27,9 +30,9 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 // Entry texts are padded to 41 characters, 05 and 06 to 40.
 const std::array<MenuEntry, 17> MENU_ENTRIES = {{
-    {"01", "01. Start a new Network/Session          ", nullptr},
-    {"02", "02. Add new neural nodes                 ", nullptr},
-    {"03", "03. Connect node to another node         ", nullptr},
+    {"01", "01. Start a new Network/Session          ", StartNewSession},
+    {"02", "02. Add new neural nodes                 ", AddNode},
+    {"03", "03. Connect node to another node         ", ConnectNodes},
     {"04", "04. Change node descriptions             ", ChangeDescription},
     {"05", "05. Change a connections numeric value  ", ChangeLinkValue},
     {"06", "06. Delete a neural node                ", DeleteNode},

@@ -154,6 +154,22 @@ void TerminalSession::Start() {
 
 ::testing::AssertionResult TerminalSession::StartAtMenu() {
   Start();
+  // The title screen comes first; its equipment and thanks pages each wait for the space bar.
+  struct TitlePage {
+    int row;
+    std::string_view text;
+  };
+  const TitlePage waiting_pages[] = {{9, "Equipment needed:"}, {5, "Send all inquiries and feedback to:"}};
+  for (const TitlePage& page : waiting_pages) {
+    const auto shown = WaitFor(
+        [&] {
+          return Text(page.row, 1, static_cast<int>(page.text.size())) == page.text &&
+                 Text(13, 28, 25) == "Hit Space Bar To Continue";
+        },
+        "the title page with \"" + std::string(page.text) + "\"");
+    if (!shown) return shown;
+    Send(" ");
+  }
   return WaitForMenu();
 }
 

@@ -74,7 +74,8 @@ class TerminalSession {
 
   // Starts the program; throws std::runtime_error when it cannot be started.
   void Start();
-  // Starts the program and waits until the main menu stands on the screen.
+  // Starts the program, passes the title screen with the space bar on its two waiting pages, and
+  // waits until the main menu stands on the screen.
   ::testing::AssertionResult StartAtMenu();
   // Waits until the whole main menu stands on the screen.
   ::testing::AssertionResult WaitForMenu();
