@@ -12,7 +12,7 @@ namespace {
 class ChangeDescriptionTest : public EditingFixture {
  protected:
   ChangeDescriptionTest() {
-    for (int n = 1; n <= 5; ++n) AddNodeToStore(n);
+    UseNodes(1, 5);
   }
 };
 
@@ -103,7 +103,7 @@ TEST_F(ChangeDescriptionTest, TypedFractionDesignatesTheRoundedNode) {
   Type("N");
   RunToEnd(ChangeDescription);
   EXPECT_EQ(store.DescriptionOf(5).substr(0, 8), "changed ");
-  EXPECT_EQ(store.DescriptionOf(4).substr(0, 7), "node 4 ");
+  EXPECT_EQ(store.DescriptionOf(4).substr(0, 7), "Node 4 ");
 }
 
 TEST_F(ChangeDescriptionTest, DescriptionLengths) {
@@ -129,7 +129,7 @@ TEST_F(ChangeDescriptionTest, OverlongDescriptionIsAskedAgain) {
   EXPECT_EQ(RowTrimmed(16), "Greater than one line/80 characters...") << Dump();
   EXPECT_EQ(RowTrimmed(17), "");
   EXPECT_EQ(RowTrimmed(18), "Enter new, up to 80 character/1 line description:");
-  EXPECT_EQ(store.DescriptionOf(2).substr(0, 7), "node 2 ");
+  EXPECT_EQ(store.DescriptionOf(2).substr(0, 7), "Node 2 ");
 }
 
 TEST_F(ChangeDescriptionTest, OverlongDescriptionIsNotStored) {
@@ -157,7 +157,7 @@ TEST_F(ChangeDescriptionTest, OffersTheNodeList) {
 class ChangeDescriptionEndsTest : public EditingFixture {};
 
 TEST_F(ChangeDescriptionEndsTest, NoLeavesTheStoreAlone) {
-  AddNodeToStore(1);
+  UseNode(1);
   const NetworkStore before = store;
   Type("n");
   RunToEnd(ChangeDescription);

@@ -12,7 +12,7 @@ namespace {
 class ChangeLinkValueTest : public EditingFixture {
  protected:
   ChangeLinkValueTest() {
-    for (int n : {1, 2, 3, 4, 6}) AddNodeToStore(n);
+    UseNodes({1, 2, 3, 4, 6});
     LinkInStore(1, 2, 0.5f);
     LinkInStore(1, 3, 1.5f);
     LinkInStore(2, 1, 7, NODE_LIMIT);

@@ -20,7 +20,7 @@ class DeleteNodeTest : public EditingFixture {
 
 // 1 -> 3; 2 -> 3 (slot 1), 2 -> 4 (slot 2); deleting 3.
 TEST_F(DeleteNodeTest, RemovesTheNodeAndEveryLinkToItInPlace) {
-  for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
+  UseNodes(1, 4);
   LinkInStore(1, 3, 1.5f);
   LinkInStore(2, 3, 2.5f);
   LinkInStore(2, 4, 3.5f);
@@ -42,7 +42,7 @@ TEST_F(DeleteNodeTest, RemovesTheNodeAndEveryLinkToItInPlace) {
 }
 
 TEST_F(DeleteNodeTest, RepeatedTargetsAndShutDownRows) {
-  for (int n = 1; n <= 5; ++n) AddNodeToStore(n);
+  UseNodes(1, 5);
   store.LinkTable[1] = Slots({1, 3, 3});
   store.LinkTable[2] = Slots({1, 3, 0, 3, 4});
   store.LinkTable[4] = Slots({1, 2, 3});
@@ -61,7 +61,7 @@ TEST_F(DeleteNodeTest, RepeatedTargetsAndShutDownRows) {
 }
 
 TEST_F(DeleteNodeTest, CountersFollowAtTheNextRecount) {
-  for (int n : {1, 2, 5}) AddNodeToStore(n);
+  UseNodes({1, 2, 5});
   RunDelete("5");
   EXPECT_EQ(store.TopNode, 5);
   EXPECT_EQ(store.NodeCount, 3);
@@ -71,7 +71,7 @@ TEST_F(DeleteNodeTest, CountersFollowAtTheNextRecount) {
 }
 
 TEST_F(DeleteNodeTest, DeletingTheOnlyNodeEmptiesTheStore) {
-  AddNodeToStore(7);
+  UseNode(7);
   RunDelete("7");
   store.RecountNodes();
   EXPECT_EQ(store.TopNode, 0);
@@ -87,7 +87,7 @@ TEST_F(DeleteNodeTest, DeletingTheOnlyNodeEmptiesTheStore) {
 
 // The existence check rounds; the removal compares the stored numbers with the number as typed.
 TEST_F(DeleteNodeTest, TypedFractionPassesTheCheckAndRemovesNothing) {
-  for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
+  UseNodes(1, 4);
   LinkInStore(1, 3);
   LinkInStore(2, 3);
   LinkInStore(3, 4);
@@ -102,7 +102,7 @@ TEST_F(DeleteNodeTest, TypedFractionPassesTheCheckAndRemovesNothing) {
 }
 
 TEST_F(DeleteNodeTest, NumbersThatDesignateNoNodeInUse) {
-  for (int n : {1, 3}) AddNodeToStore(n);
+  UseNodes({1, 3});
   store.RecountNodes();
   const NetworkStore before = store;
   for (const char* typed : {"2", "0", "0.5", "", "abc", "-1", "51", "4", "1e6", "1e30"}) {
@@ -118,8 +118,8 @@ TEST_F(DeleteNodeTest, NumbersThatDesignateNoNodeInUse) {
 }
 
 TEST_F(DeleteNodeTest, RefusalAsksTheFirstQuestionAgain) {
-  AddNodeToStore(1);
-  AddNodeToStore(2);
+  UseNode(1);
+  UseNode(2);
   Type("YN");
   TypeLine("9");
   Type(" ");
@@ -131,7 +131,7 @@ TEST_F(DeleteNodeTest, RefusalAsksTheFirstQuestionAgain) {
 }
 
 TEST_F(DeleteNodeTest, DialogueScreens) {
-  AddNodeToStore(1);
+  UseNode(1);
   RunUntilWaiting(DeleteNode);
   EXPECT_EQ(RowTrimmed(12), "Delete a node is that what") << Dump();
   EXPECT_EQ(RowTrimmed(13), "you want to do (Y/N)?");
@@ -150,7 +150,7 @@ TEST_F(DeleteNodeTest, DialogueScreens) {
 }
 
 TEST_F(DeleteNodeTest, NoEndsWithAClearedScreen) {
-  AddNodeToStore(1);
+  UseNode(1);
   Type("N");
   RunToEnd(DeleteNode);
   EXPECT_TRUE(ScreenIsBlank()) << Dump();
@@ -158,8 +158,8 @@ TEST_F(DeleteNodeTest, NoEndsWithAClearedScreen) {
 }
 
 TEST_F(DeleteNodeTest, OffersTheNodeList) {
-  AddNodeToStore(1);
-  AddNodeToStore(2);
+  UseNode(1);
+  UseNode(2);
   Type("YY");
   Type("  N");  // the list's two pauses, no descriptions
   TypeLine("1");

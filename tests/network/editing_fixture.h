@@ -1,28 +1,21 @@
-// A program fixture with small networks built directly in the store.
+// A dialogue fixture for the editing commands: links set up by hand, and whole runs of the commands
+// that leave the store in the states the other commands must read.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 #include "network/delete_node.h"
 #include "network/shut_down.h"
-#include "shell/headless_device.h"
-#include "support/program_fixture.h"
+#include "support/dialogue_fixture.h"
 
 namespace korvale::testing {
 
-class EditingFixture : public ProgramFixture {
+class EditingFixture : public DialogueFixture {
  protected:
-  // Puts node n into use with no links, as adding a node does.
-  void AddNodeToStore(int n, std::string_view description = "") {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.LinkTable[n][0] = END_MARK;
-    store.StoreDescription(n, description.empty() ? "node " + std::to_string(n) : description);
-  }
-
   // Links f to t in the given slot (the lowest empty one when 0) with its value; status 1.
   void LinkInStore(int f, int t, float value = 0, int slot = 0) {
     auto& row = store.LinkTable[f];
@@ -39,16 +32,6 @@ class EditingFixture : public ProgramFixture {
     std::array<std::int16_t, NODE_LIMIT + 1> row{};
     std::copy(front.begin(), front.end(), row.begin());
     return row;
-  }
-
-  // Runs the command until it waits for a key that the script does not hold; the screen then stands
-  // as the user sees it at that wait.
-  void RunUntilWaiting(Command command) { EXPECT_THROW(Run(command), ScriptExhausted); }
-
-  // Runs the command to its end and checks that it took every scripted key.
-  void RunToEnd(Command command) {
-    Run(command);
-    EXPECT_EQ(device.keys_left(), 0u) << Dump();
   }
 
   // One whole run of an editing command that acts on the typed number and is then left.

@@ -11,7 +11,7 @@ namespace {
 class EditingInterplayTest : public EditingFixture {};
 
 TEST_F(EditingInterplayTest, ShutDownNodeKeepsATargetThatIsDeleted) {
-  for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
+  UseNodes(1, 4);
   LinkInStore(2, 3, 0.5f);
   LinkInStore(2, 4);
   RunShutDown("2");
@@ -24,7 +24,7 @@ TEST_F(EditingInterplayTest, ShutDownNodeKeepsATargetThatIsDeleted) {
 }
 
 TEST_F(EditingInterplayTest, DeletedShutDownNodeStaysListed) {
-  for (int n = 1; n <= 4; ++n) AddNodeToStore(n);
+  UseNodes(1, 4);
   LinkInStore(2, 1);
   LinkInStore(4, 1);
   RunShutDown("2");
@@ -48,7 +48,7 @@ TEST_F(EditingInterplayTest, DeletedShutDownNodeStaysListed) {
 }
 
 TEST_F(EditingInterplayTest, NodeThatLostItsOnlyLinkCanNeitherBeShutDownNorChanged) {
-  for (int n = 1; n <= 3; ++n) AddNodeToStore(n);
+  UseNodes(1, 3);
   LinkInStore(1, 3, 2);
   LinkInStore(2, 1);
   RunDelete("3");
@@ -67,7 +67,7 @@ TEST_F(EditingInterplayTest, NodeThatLostItsOnlyLinkCanNeitherBeShutDownNorChang
 }
 
 TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated) {
-  for (int n = 1; n <= 2; ++n) AddNodeToStore(n);
+  UseNodes(1, 2);
   LinkInStore(1, 2, 4);
   RunShutDown("1");
   Type("Y");
@@ -89,7 +89,7 @@ TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated
 // should the store hold one all the same, TopNode goes past the tables and typed numbers up to it
 // must still be refused rather than used as indexes.
 TEST_F(EditingInterplayTest, TopNodePastTheTablesIsNeverAnIndex) {
-  for (int n = 1; n <= 2; ++n) AddNodeToStore(n);
+  UseNodes(1, 2);
   LinkInStore(1, 2);
   store.NodeTable[2] = 99;
   store.RecountNodes();

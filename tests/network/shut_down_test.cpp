@@ -12,7 +12,7 @@ namespace {
 class ShutDownTest : public EditingFixture {};
 
 TEST_F(ShutDownTest, RoundTripRestoresRowValuesAndStatus) {
-  for (int n = 1; n <= 7; ++n) AddNodeToStore(n);
+  UseNodes(1, 7);
   LinkInStore(4, 2, 0.25f);
   LinkInStore(4, 7, -3);
   store.StoreDescription(4, "four");
@@ -29,7 +29,7 @@ TEST_F(ShutDownTest, RoundTripRestoresRowValuesAndStatus) {
 }
 
 TEST_F(ShutDownTest, ListShowsNodeNumberOrder) {
-  for (int n = 1; n <= 9; ++n) AddNodeToStore(n);
+  UseNodes(1, 9);
   LinkInStore(9, 1);
   LinkInStore(3, 1);
   Type("YN");
@@ -44,7 +44,7 @@ TEST_F(ShutDownTest, ListShowsNodeNumberOrder) {
 }
 
 TEST_F(ShutDownTest, EmptyListShowsTheHeadingAlone) {
-  AddNodeToStore(1);
+  UseNode(1);
   Type("YY");
   RunUntilWaiting(ReactivateNode);
   EXPECT_EQ(RowTrimmed(1), "Shut down node list is...") << Dump();
@@ -58,7 +58,7 @@ TEST_F(ShutDownTest, EmptyListShowsTheHeadingAlone) {
 class ShutDownChecksTest : public EditingFixture {
  protected:
   ShutDownChecksTest() {
-    for (int n : {1, 2, 3, 4, 6, 8}) AddNodeToStore(n);
+    UseNodes({1, 2, 3, 4, 6, 8});
     LinkInStore(1, 2);
     store.LinkTable[3][0] = 0;
     store.LinkTable[4] = Slots({END_MARK, 1});
@@ -129,7 +129,7 @@ TEST_F(ShutDownChecksTest, TypedFractionShutsDownTheRoundedNode) {
 }
 
 TEST_F(ShutDownChecksTest, NumberAddedAgainReactivatesWithoutTargets) {
-  AddNodeToStore(5);
+  UseNode(5);
   RunReactivate("5");
   EXPECT_EQ(store.LinkTable[5], Slots({1}));
   EXPECT_EQ(store.ShutDownList[5], 0);
