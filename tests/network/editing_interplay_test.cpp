@@ -2,13 +2,25 @@
 #include <gtest/gtest.h>
 
 #include "network/change_link_value.h"
+#include "network/connect_nodes.h"
 #include "network/editing_fixture.h"
 #include "shell/main_menu.h"
 
 namespace korvale::testing {
 namespace {
 
-class EditingInterplayTest : public EditingFixture {};
+class EditingInterplayTest : public EditingFixture {
+ protected:
+  // One link between two nodes in use through connect nodes, then the command is left.
+  void RunConnect(std::string_view from, std::string_view to, std::string_view value) {
+    Type("Y N");  // the introduction, its pause, no node list
+    TypeLine(from);
+    TypeLine(to);
+    TypeLine(value);
+    Type("YNY");  // value correct, no other TO node, finished
+    RunToEnd(ConnectNodes);
+  }
+};
 
 TEST_F(EditingInterplayTest, ShutDownNodeKeepsATargetThatIsDeleted) {
   UseNodes(1, 4);
@@ -83,6 +95,80 @@ TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated
   Type("YN");
   RunToEnd(ChangeLinkValue);
   EXPECT_EQ(store.ValueTable[1][2], 5.0f);
+}
+
+TEST_F(EditingInterplayTest, ConnectFillsTheHoleAndRestartsARowLeftAtStatusZero) {
+  UseNodes(1, 4);
+  LinkInStore(1, 3);
+  LinkInStore(2, 3);
+  LinkInStore(2, 4);
+  RunDelete("3");
+
+  RunConnect("1", "2", "5");
+  EXPECT_EQ(store.LinkTable[1], Slots({1, 2}));
+  RunConnect("2", "1", "6");
+  EXPECT_EQ(store.LinkTable[2], Slots({1, 1, 4}));
+  EXPECT_EQ(store.ValueTable[2][1], 6.0f);
+}
+
+TEST_F(EditingInterplayTest, DeletingTheTopNodeLowersTheBoundOfConnect) {
+  UseNodes({1, 2, 5});
+  RunDelete("5");
+  Type("Y N");
+  TypeLine("1");
+  TypeLine("5");
+  RunUntilWaiting(ConnectNodes);  // at the pause after the refusal
+  EXPECT_NE(RowOf("Invaid number..."), 0) << Dump();
+  EXPECT_EQ(store.NodeTable[5], 0);
+}
+
+TEST_F(EditingInterplayTest, ConnectingFromAShutDownNodeMakesItLiveWhileStillListed) {
+  UseNodes(1, 3);
+  LinkInStore(1, 2, 4);
+  RunShutDown("1");
+
+  RunConnect("1", "2", "6");  // a shut-down row skips the duplicate test
+  EXPECT_EQ(store.LinkTable[1], Slots({1, 2, 2}));
+  EXPECT_EQ(store.ShutDownList[1], 1);
+
+  Type("YN ");
+  TypeLine("1");
+  RunUntilWaiting(ReactivateNode);
+  EXPECT_EQ(RowTrimmed(14), "Either non-existant or already 'normal'...") << Dump();
+  Type("YN");
+  TypeLine("1");
+  RunUntilWaiting(ShutDownNode);
+  EXPECT_EQ(RowTrimmed(14), "Already shut down...") << Dump();
+
+  // The doubled target has the one value of the pair.
+  Type("Y");
+  TypeLine("1");
+  TypeLine("2");
+  TypeLine("8");
+  Type("YN");
+  RunToEnd(ChangeLinkValue);
+  EXPECT_EQ(store.ValueTable[1][2], 8.0f);
+}
+
+TEST_F(EditingInterplayTest, DeletedNumberConnectedAgainIsReachedFromAKeptTarget) {
+  UseNodes(1, 4);  // 4 keeps TopNode above the deleted number
+  LinkInStore(2, 3);
+  LinkInStore(2, 1);
+  LinkInStore(1, 2);
+  RunShutDown("2");
+  RunDelete("3");
+  // Connect creates node 3 again as a TO node: its description is asked on the spot.
+  Type("Y N");
+  TypeLine("1");
+  TypeLine("3");
+  TypeLine("three again");
+  TypeLine("");
+  Type("YNY");
+  RunToEnd(ConnectNodes);
+  EXPECT_EQ(store.LinkTable[3][0], END_MARK);
+
+  RunReactivate("2");
+  EXPECT_EQ(store.LinkTable[2], Slots({1, 3, 1}));  // the kept target names the new node 3
 }
 
 // No command writes a NodeTable entry other than its own number, and the network file refuses one;
