@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "network/connect_nodes.h"
 #include "network/delete_node.h"
 #include "network/shut_down.h"
 #include "support/dialogue_fixture.h"
@@ -51,6 +52,15 @@ class EditingFixture : public DialogueFixture {
     TypeLine(typed);
     Type(" N");
     RunToEnd(ReactivateNode);
+  }
+  // One link between two nodes in use through connect nodes.
+  void RunConnect(std::string_view from, std::string_view to, std::string_view value) {
+    Type("Y N");  // the introduction, its pause, no node list
+    TypeLine(from);
+    TypeLine(to);
+    TypeLine(value);
+    Type("YNY");  // value correct, no other TO node, finished
+    RunToEnd(ConnectNodes);
   }
 };
 

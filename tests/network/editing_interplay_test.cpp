@@ -2,25 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "network/change_link_value.h"
-#include "network/connect_nodes.h"
 #include "network/editing_fixture.h"
 #include "shell/main_menu.h"
 
 namespace korvale::testing {
 namespace {
 
-class EditingInterplayTest : public EditingFixture {
- protected:
-  // One link between two nodes in use through connect nodes, then the command is left.
-  void RunConnect(std::string_view from, std::string_view to, std::string_view value) {
-    Type("Y N");  // the introduction, its pause, no node list
-    TypeLine(from);
-    TypeLine(to);
-    TypeLine(value);
-    Type("YNY");  // value correct, no other TO node, finished
-    RunToEnd(ConnectNodes);
-  }
-};
+class EditingInterplayTest : public EditingFixture {};
 
 TEST_F(EditingInterplayTest, ShutDownNodeKeepsATargetThatIsDeleted) {
   UseNodes(1, 4);
