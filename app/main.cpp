@@ -7,15 +7,11 @@
 #include "shell/console.h"
 #include "shell/main_menu.h"
 #include "shell/terminal_device.h"
+#include "shell/title_screen.h"
 #include "shell/traps.h"
 
 int main() {
   using namespace korvale;
-  std::set_terminate([] {
-    RestoreTerminal();
-    std::fputs("korvale: ended by an unexpected failure\n", stderr);
-    std::abort();
-  });
   try {
     static NetworkStore store;  // all tables zero
     TerminalDevice terminal;
@@ -23,10 +19,11 @@ int main() {
     TrapState traps;
     console.set_failure_handler(&traps);
     Program program{console, store, traps};
-    console.SelectTextMode();
+    // No trap is in force yet: a failure on the title pages ends the program with its report.
+    ShowTitleScreen(console);
     MainMenu(program);
-    // The farewell screen stays in view: the terminal is restored without clearing it.
-    terminal.Present(console.screen());
+    // The farewell screen stays in view, the shell's prompt below it.
+    terminal.Finish(console.screen(), console.row(), console.column());
     return 0;
   } catch (const InputClosed&) {
     RestoreTerminal();

@@ -7,10 +7,14 @@
 
 namespace korvale {
 
+class PrinterDestination;  // reports/printer_destination.h
+
 struct Program {
   Console& console;
   NetworkStore& store;
   TrapState& traps;
+  // Where printed reports go; nullptr is the system print spooler.
+  PrinterDestination* printer = nullptr;
 };
 
 // A menu command: runs its whole dialogue over the program and returns.

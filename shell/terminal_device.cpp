@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <langinfo.h>
+#include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -27,24 +30,33 @@ volatile std::sig_atomic_t g_curses_active = 0;
 constexpr short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-bool g_bright_colours = false;  // the terminal has 16 foreground colours
+bool g_colours = false;         // the terminal has colour pairs for all 8 foregrounds on 8 backgrounds
+bool g_bright_colours = false;  // ... and for all 16 foregrounds
 
-// Pair numbers: one per foreground 0-15 (or 0-7) and dark background 0-7.
+// Pair 0 is set to white on black (the ordinary colour 7 on 0), so that an 8-colour terminal with
+// the usual 64 pairs, pair 0 among them, holds all of its 64 combinations; every other combination
+// of the foreground shown and the dark background has a pair of its own.
+constexpr int ORDINARY_COMBINATION = 7 * 8 + 0;
+
 short PairFor(int foreground, int background) {
-  const int fg = g_bright_colours ? foreground : (foreground & 7);
-  return static_cast<short>(1 + fg * 8 + (background & 7));
+  if (!g_colours) return 0;
+  const int combination = (g_bright_colours ? foreground : (foreground & 7)) * 8 + (background & 7);
+  if (combination == ORDINARY_COMBINATION) return 0;
+  return static_cast<short>(combination < ORDINARY_COMBINATION ? combination + 1 : combination);
 }
 
 void InitColours() {
-  if (!has_colors()) return;
-  start_color();
-  g_bright_colours = COLORS >= 16 && COLOR_PAIRS >= 16 * 8 + 1;
+  if (!has_colors() || start_color() == ERR || COLOR_PAIRS < 8 * 8) return;
+  g_colours = true;
+  g_bright_colours = COLORS >= 16 && COLOR_PAIRS >= 16 * 8;
+  assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   const int foregrounds = g_bright_colours ? 16 : 8;
-  if (COLOR_PAIRS < foregrounds * 8 + 1) return;
   for (int fg = 0; fg < foregrounds; ++fg)
     for (int bg = 0; bg < 8; ++bg) {
+      const short pair = PairFor(fg, bg);
+      if (pair == 0) continue;
       const short curses_fg = static_cast<short>(PC_TO_CURSES[fg & 7] + (fg >= 8 ? 8 : 0));
-      init_pair(PairFor(fg, bg), curses_fg, PC_TO_CURSES[bg]);
+      init_pair(pair, curses_fg, PC_TO_CURSES[bg]);
     }
 }
 
@@ -59,6 +71,15 @@ void FatalSignal(int signal_number) {
   std::raise(signal_number);
 }
 
+// A failure that nothing caught: the terminal first, then a short report and the usual abort.
+[[noreturn]] void UncaughtFailure() {
+  RestoreTerminal();
+  static const char report[] = "korvale: ended by an unexpected failure\n";
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, report, sizeof report - 1);
+  std::signal(SIGABRT, SIG_DFL);
+  std::abort();
+}
+
 void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
@@ -68,7 +89,23 @@ void InstallSignalHandlers() {
     action.sa_flags = SA_RESETHAND;
     sigaction(s, &action, nullptr);
   }
+  std::set_terminate(UncaughtFailure);
 }
+
+// The terminal has been closed (or the input has reached its end): a read would give nothing ever
+// again. Curses reports that as it reports "no key yet", so a read that tried again would spin.
+bool InputHasEnded() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return false;
+  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+  // Readable, yet curses found no key in it: an end of file.
+  int available = 0;
+  return (input.revents & POLLIN) != 0 && (ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0);
+}
+
+// A waiting read wakes this often. Curses takes in a resize when its signal interrupts a read or a
+// read ends without a key; one signalled between two reads would otherwise wait for the next key.
+constexpr int RESIZE_CHECK_MS = 200;
 
 // Typed UTF-8 arrives decoded as a wide character; keypad keys as curses key codes.
 Key KeypadKey(unsigned int code) {
@@ -123,7 +160,8 @@ void RestoreTerminal() {
 }
 
 TerminalDevice::TerminalDevice() {
-  std::setlocale(LC_ALL, "");
+  // Only the character type follows the user's locale: numbers are read and written with a point.
+  std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   InstallSignalHandlers();
   if (newterm(nullptr, stdout, stdin) == nullptr)
@@ -143,6 +181,17 @@ TerminalDevice::TerminalDevice() {
 }
 
 TerminalDevice::~TerminalDevice() { RestoreTerminal(); }
+
+void TerminalDevice::Finish(const Screen& screen, int row, int column) {
+  Present(screen);
+  const bool screen_shown = !TooSmall();
+  RestoreTerminal();
+  // Restoring leaves the cursor on the terminal's last row; the shell goes on below what was shown.
+  char* move = Capability("cup");
+  if (!screen_shown || move == nullptr) return;
+  tputs(tiparm(move, row - 1, column - 1), 1, [](int ch) { return std::putchar(ch); });
+  std::fflush(stdout);
+}
 
 bool TerminalDevice::TooSmall() const { return LINES < SCREEN_ROWS || COLS < SCREEN_COLUMNS; }
 
@@ -164,8 +213,7 @@ void TerminalDevice::DrawAll(const Screen& screen) {
       attr_t attributes = A_NORMAL;
       if (!g_bright_colours && cell.foreground >= 8) attributes |= A_BOLD;
       cchar_t character;
-      setcchar(&character, glyph, attributes, has_colors() ? PairFor(cell.foreground, cell.background) : 0,
-               nullptr);
+      setcchar(&character, glyph, attributes, PairFor(cell.foreground, cell.background), nullptr);
       mvadd_wch(r, c, &character);
     }
   shown_.cells = screen.cells;
@@ -224,13 +272,13 @@ Key TerminalDevice::ReadKey(bool wait) {
       return key;
     }
     const bool block = wait || TooSmall();
-    timeout(block ? -1 : 0);
+    timeout(block ? RESIZE_CHECK_MS : 0);
     wint_t code = 0;
     const int status = get_wch(&code);
-    if (status == ERR) {
-      if (!block) return "";
-      if (errno == EINTR) continue;
-      throw InputClosed("the terminal's input has ended");
+    if (status == ERR) {  // no key in time, a signal, or the end of input
+      if (InputHasEnded()) throw InputClosed("the terminal's input has ended");
+      if (block) continue;
+      return "";
     }
     Key key = Translate(status, static_cast<unsigned int>(code));
     if (key.empty()) continue;

@@ -2,7 +2,8 @@
 //
 // Raw keys with keypad decoding into the program's key form, typed UTF-8 turned into code page 437,
 // cells drawn as their Unicode glyphs in the 16-colour palette, only changed cells sent. The
-// terminal is restored on every way out: normal end, SIGTERM, SIGHUP, a crash signal, a failure.
+// terminal is restored on every way out: normal end, SIGTERM, SIGHUP, a crash signal, a failure
+// nothing caught, the end of input.
 #pragma once
 
 #include <deque>
@@ -26,6 +27,10 @@ class TerminalDevice : public ConsoleDevice {
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Shows the screen a last time and gives the terminal back, its screen left as it stands and its
+  // cursor at row, column (where the print position is), so that the shell goes on from there.
+  void Finish(const Screen& screen, int row, int column);
 
   void Present(const Screen& screen) override;
   Key ReadKey(bool wait) override;

@@ -1,0 +1,130 @@
+#include "network/interconnection.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "network/link_dialogue.h"
+#include "query/node_listings.h"
+#include "shell/dialogue.h"
+#include "shell/number_text.h"
+
+namespace korvale {
+namespace {
+
+enum class Visit { NextNode, EndProcess };
+
+// The "connect TO another node" question, asked again after any key but Y or N.
+bool WantsAnotherLink(Console& console, const NetworkStore& store, int n) {
+  for (;;) {
+    console.PrintText("", Ending::LineEnd);
+    console.SetColour(colours::Prompt);
+    console.PrintText("Does Node #", Ending::Tight);
+    console.PrintNumber(static_cast<std::int16_t>(n), Ending::LineEnd);
+    console.SetColour(colours::Ordinary);
+    console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+    console.PrintText("connect TO another node (Y/N)?", Ending::LineEnd);
+    const Key key = UpperKey(console.WaitKey());
+    if (key == "Y") return true;
+    if (key == "N") return false;
+  }
+}
+
+// The target dialogue T up to its checks. Returns the accepted target as typed, or nothing to go
+// back to the question Q. k is the number of links stored during this visit.
+std::optional<float> AskTarget(Program& program, int n, int k) {
+  Console& console = program.console;
+  NetworkStore& store = program.store;
+  for (;;) {
+    console.PrintText("", Ending::LineEnd);
+    console.PrintText("Display current node list (Y/N)?", Ending::LineEnd);
+    if (AskYesNo(console) == 'Y') ShowNodesInUse(program);
+    store.RecountNodes();
+    console.PrintText("", Ending::LineEnd);
+    console.SetColour(colours::Prompt);
+    console.PrintText("Connect node #", Ending::Tight);
+    console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
+    console.PrintText(" TO what other node number?", Ending::LineEnd);
+    console.SetColour(colours::Ordinary);
+    console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+    const float target = NumberFromText(console.ReadLine());
+
+    // The checks use the value as typed; the node it designates is its rounding.
+    if (target == static_cast<float>(n)) {
+      console.PrintText("You entered the original node...", Ending::LineEnd);
+      PressAnyKey(console);
+      continue;
+    }
+    // A loaded file can carry TopNode past NODE_LIMIT; no node beyond the tables is ever valid.
+    if (target < 1 || target > store.TopNode || target > NODE_LIMIT) {
+      console.PrintText("Not valid...", Ending::LineEnd);
+      PressAnyKey(console);
+      return std::nullopt;
+    }
+    const std::int16_t status = store.LinkTable[n][0];
+    if (status != 0 && status != END_MARK &&
+        std::any_of(store.LinkTable[n].begin() + 1, store.LinkTable[n].end(),
+                    [&](std::int16_t slot) { return static_cast<float>(slot) == target; })) {
+      console.PrintText("", Ending::LineEnd);
+      PrintPrompt(console, "It is already connected.");
+      PressAnyKey(console);
+      continue;
+    }
+    // Typed values with a fraction pass the comparisons above while designating a node already in
+    // the row, so a visit can run out of slots.
+    if (k == NODE_LIMIT) {
+      console.PrintText("Node ", Ending::Tight);
+      console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
+      console.PrintText(" has used its limit of", Ending::Tight);
+      console.PrintNumber(static_cast<std::int16_t>(NODE_LIMIT), Ending::Tight);
+      console.PrintText(" links to it.", Ending::LineEnd);
+      PressAnyKey(console);
+      return std::nullopt;
+    }
+    return target;
+  }
+}
+
+// One visit of node n: the question Q, and after each Y the target dialogue, the link and its value.
+Visit VisitNode(Program& program, int n) {
+  Console& console = program.console;
+  NetworkStore& store = program.store;
+  int k = 0;
+  console.ClearScreen();
+  console.MoveCursor(12, 1);
+  for (;;) {
+    store.RecountNodes();
+    if (store.NodeTable[n] == 0) return Visit::NextNode;
+    if (!WantsAnotherLink(console, store, n)) {
+      const auto ask_complete = [&] {
+        PrintPrompt(console, "Have you now completed entire interconnection process (Y/N)?");
+      };
+      ask_complete();
+      return AskYesNo(console, ask_complete) == 'Y' ? Visit::EndProcess : Visit::NextNode;
+    }
+    const std::optional<float> target = AskTarget(program, n, k);
+    if (!target) continue;
+    const int t = *RoundToWhole(*target);
+    ++k;
+    store.LinkTable[n][0] = 1;
+    store.LinkTable[n][k] = static_cast<std::int16_t>(t);
+    DescribeTargetNode(program, *target, t);
+    EnterLinkValue(program, static_cast<float>(n), n, *target, t);
+  }
+}
+
+}  // namespace
+
+void RunInterconnectionProcess(Program& program) {
+  Console& console = program.console;
+  console.ClearScreen();
+  console.MoveCursor(12, 1);
+  PrintPrompt(console, "Interconnection process will now start.");
+  PressAnyKey(console);
+  program.store.RecountNodes();
+  const int last = std::min<int>(program.store.TopNode, NODE_LIMIT);
+  for (int n = 1; n <= last; ++n)
+    if (VisitNode(program, n) == Visit::EndProcess) return;
+}
+
+}  // namespace korvale

@@ -1,0 +1,63 @@
+#include "reports/sketch_sheets.h"
+
+#include <algorithm>
+
+#include "reports/printer.h"
+#include "shell/dialogue.h"
+
+namespace korvale {
+namespace {
+
+// The box indent in blanks for positions 1, 2 and 3: 10 * p + offset(p).
+int BoxIndent(int p) {
+  constexpr int OFFSET[] = {0, 1, 20, 38};
+  return 10 * p + OFFSET[p];
+}
+
+}  // namespace
+
+void PrintSketchSheets(Program& program) {
+  Console& console = program.console;
+  NetworkStore& store = program.store;
+
+  console.ClearScreen();
+  console.MoveCursor(12, 1);
+  console.SetColour(colours::Ordinary);
+  console.PrintText("PRINT node sketch sheets,", Ending::LineEnd);
+  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
+  if (AskYesNo(console) == 'N') return;
+  console.PrintText("", Ending::LineEnd);
+  console.PrintText("", Ending::LineEnd);
+  PrintPrompt(console, "Position paper to 'top of form'.");
+  PressAnyKey(console);
+  store.RecountNodes();
+  if (store.TopNode == 0) {
+    console.PrintText("No nodes in system...", Ending::LineEnd);
+    PressAnyKey(console);
+    return;
+  }
+
+  program.traps.Install(Trap::PrinterFailure);
+  Printer printer(program, "NODE SKETCH WORKSHEETS");
+  printer.PrintHeading("NODE SKETCH WORKSHEETS  ");
+  printer.PrintRule();
+  int p = 0;
+  // TopNode may exceed NODE_LIMIT only through a hand-edited file; no loop goes past the tables.
+  const int top = std::min<int>(store.TopNode, NODE_LIMIT);
+  for (int n = 1; n <= top; ++n) {
+    if (store.NodeTable[n] == 0) continue;
+    printer.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+    if (++p == 4) p = 1;
+    const int indent = BoxIndent(p);
+    printer.PrintSpaces(indent);
+    printer.PrintText("I----I", Ending::LineEnd);
+    printer.PrintSpaces(indent);
+    printer.PrintText("I ", Ending::Tight);
+    printer.PrintNumber(store.NodeTable[n], Ending::LineEnd);
+    printer.PrintSpaces(indent);
+    printer.PrintText("I----I", Ending::LineEnd);
+  }
+  printer.Finish();
+}
+
+}  // namespace korvale

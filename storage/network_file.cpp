@@ -1,0 +1,301 @@
+#include "storage/network_file.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "shell/number_text.h"
+#include "storage/disk_file.h"
+
+namespace korvale {
+namespace {
+
+constexpr int PAIRS_PER_ROW = NODE_LIMIT + 1;  // slots 0 to 50
+constexpr int RECORD_ITEMS = 2 * PAIRS_PER_RECORD;
+
+// Numbers in the file use the point, whatever locale the terminal set.
+locale_t CLocale() {
+  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c_locale;
+}
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+char Upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+int DigitValue(char ch) {
+  if (IsDigit(ch)) return ch - '0';
+  const char upper = Upper(ch);
+  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
+  return 99;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The lines of a file in order, each without its line end.
+class Lines {
+ public:
+  explicit Lines(std::string_view bytes) : rest_(bytes.substr(0, bytes.find(END_OF_FILE_BYTE))) {}
+
+  std::string_view Next() {
+    ++number_;
+    if (rest_.empty()) throw NetworkFileFault(number_, "the file ends before this line");
+    const std::size_t end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end);
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
+  int number() const { return number_; }
+
+ private:
+  std::string_view rest_;
+  int number_ = 0;
+};
+
+struct ItemNumber {
+  double exact;   // for whole-number cells; infinite beyond the range of a double
+  float single;   // the nearest single; infinite beyond single precision
+};
+
+// The number a trimmed, non-empty item holds in the console's grammar, or nullopt when the item is
+// anything else (text after the number included).
+std::optional<ItemNumber> NumberOfItem(std::string_view item) {
+  std::size_t i = 0;
+  const std::size_t n = item.size();
+  if (item[0] == '&') {
+    ++i;
+    int base = 8;
+    if (i < n && Upper(item[i]) == 'H') {
+      base = 16;
+      ++i;
+    } else if (i < n && Upper(item[i]) == 'O') {
+      ++i;
+    }
+    if (i == n) return std::nullopt;
+    double value = 0;
+    for (; i < n; ++i) {
+      const int digit = DigitValue(item[i]);
+      if (digit >= base) return std::nullopt;
+      value = value * base + digit;
+    }
+    const float single =
+        value > FLT_MAX ? std::numeric_limits<float>::infinity() : static_cast<float>(value);
+    return ItemNumber{value, single};
+  }
+
+  std::string text;
+  if (item[i] == '+' || item[i] == '-') text += item[i++];
+  bool point = false;
+  bool digit = false;
+  while (i < n && (IsDigit(item[i]) || (item[i] == '.' && !point))) {
+    if (item[i] == '.') point = true; else digit = true;
+    text += item[i++];
+  }
+  if (!digit) return std::nullopt;
+  if (i < n && (Upper(item[i]) == 'E' || Upper(item[i]) == 'D')) {
+    text += 'e';
+    ++i;
+    if (i < n && (item[i] == '+' || item[i] == '-')) text += item[i++];
+    if (i == n || !IsDigit(item[i])) return std::nullopt;
+    while (i < n && IsDigit(item[i])) text += item[i++];
+  }
+  if (i != n) return std::nullopt;
+  const double exact = ::strtod_l(text.c_str(), nullptr, CLocale());
+  const float single = ::strtof_l(text.c_str(), nullptr, CLocale()) + 0.0f;  // + 0 turns -0 into 0
+  return ItemNumber{exact, single};
+}
+
+// One number line: its first `wanted` items, and how many items it has in all.
+template <std::size_t Wanted>
+class NumberLine {
+ public:
+  NumberLine(std::string_view line, int line_number) : line_number_(line_number) {
+    if (Trimmed(line).empty()) return;
+    for (;;) {
+      const std::size_t comma = line.find(',');
+      if (count_ < static_cast<int>(Wanted)) items_[static_cast<std::size_t>(count_)] = Trimmed(line.substr(0, comma));
+      ++count_;
+      if (comma == std::string_view::npos) break;
+      line.remove_prefix(comma + 1);
+    }
+  }
+
+  // How many of the wanted items the line has.
+  int present() const { return std::min(count_, static_cast<int>(Wanted)); }
+
+  // Faults unless the line held exactly the wanted number of items.
+  void CheckCount() const {
+    if (count_ != static_cast<int>(Wanted))
+      Fault(std::to_string(Wanted) + " items expected, " + std::to_string(count_) + " found");
+  }
+
+  std::int16_t Whole(int index) const {
+    const ItemNumber number = Number(index);
+    if (!(number.exact >= -32768.0 && number.exact <= 32767.0))
+      Fault(Item(index) + " is outside -32768 to 32767");
+    if (number.exact != std::trunc(number.exact)) Fault(Item(index) + " is not a whole number");
+    return static_cast<std::int16_t>(number.exact);
+  }
+
+  float Single(int index) const {
+    const ItemNumber number = Number(index);
+    if (!std::isfinite(number.single)) Fault(Item(index) + " is beyond single precision");
+    return number.single;
+  }
+
+  [[noreturn]] void Fault(const std::string& reason) const {
+    throw NetworkFileFault(line_number_, reason);
+  }
+
+  static std::string Item(int index) { return "item " + std::to_string(index + 1); }
+
+ private:
+  ItemNumber Number(int index) const {
+    const std::string_view item = items_[static_cast<std::size_t>(index)];
+    if (item.empty()) Fault(Item(index) + " is empty");
+    const std::optional<ItemNumber> number = NumberOfItem(item);
+    if (!number) Fault(Item(index) + " is not a number");
+    return *number;
+  }
+
+  std::array<std::string_view, Wanted> items_{};
+  int count_ = 0;
+  int line_number_;
+};
+
+void AppendNumberLine(std::string& bytes, const std::string& items) {
+  bytes += items;
+  bytes += "\r\n";
+}
+
+}  // namespace
+
+NetworkFileFault::NetworkFileFault(int line, std::string reason)
+    : StepFailure("line " + std::to_string(line) + ": " + reason), line_(line), reason_(std::move(reason)) {}
+
+NetworkTables TablesOf(const NetworkStore& store) {
+  NetworkTables tables;
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    tables.NodeTable[n] = store.NodeTable[n];
+    tables.LinkTable[n] = store.LinkTable[n];
+    tables.ValueTable[n] = store.ValueTable[n];
+    tables.DescriptionTable[n] = store.DescriptionTable[n];
+  }
+  return tables;
+}
+
+void ApplyTables(const NetworkTables& tables, NetworkStore& store) {
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    store.NodeTable[n] = tables.NodeTable[n];
+    store.LinkTable[n] = tables.LinkTable[n];
+    store.ValueTable[n] = tables.ValueTable[n];
+    store.DescriptionTable[n] = tables.DescriptionTable[n];
+  }
+}
+
+std::string NetworkFileBytes(const NetworkTables& tables) {
+  std::string bytes;
+  bytes.reserve(32768);
+  for (int i = 1; i <= DESCRIPTION_LINES; ++i) {
+    bytes.append(tables.DescriptionTable[i].data(), DESCRIPTION_WIDTH);
+    bytes += "\r\n";
+  }
+
+  std::string record;
+  int pairs = 0;
+  for (int n = 1; n <= NODE_LIMIT; ++n)
+    for (int s = 0; s <= NODE_LIMIT; ++s) {
+      if (pairs > 0) record += ',';
+      record += BareNumberText(tables.LinkTable[n][s]);
+      record += ',';
+      record += BareNumberText(tables.ValueTable[n][s]);
+      if (++pairs == PAIRS_PER_RECORD) {
+        AppendNumberLine(bytes, record);
+        record.clear();
+        pairs = 0;
+      }
+    }
+
+  for (int line = 0; line < NODE_LINES; ++line) {
+    std::string entries;
+    for (int k = 1; k <= NODES_PER_LINE; ++k) {
+      if (k > 1) entries += ',';
+      entries += BareNumberText(tables.NodeTable[line * NODES_PER_LINE + k]);
+    }
+    AppendNumberLine(bytes, entries);
+  }
+  bytes += END_OF_FILE_BYTE;
+  return bytes;
+}
+
+NetworkTables ParseNetworkFile(std::string_view bytes) {
+  NetworkTables tables;
+  Lines lines(bytes);
+
+  for (int i = 1; i <= DESCRIPTION_LINES; ++i) {
+    const std::string_view line = lines.Next();
+    Description& entry = tables.DescriptionTable[i];
+    entry.fill(' ');
+    std::copy_n(line.begin(), std::min<std::size_t>(line.size(), DESCRIPTION_WIDTH), entry.begin());
+  }
+
+  for (int record = 0; record < RECORD_LINES; ++record) {
+    const std::string_view text = lines.Next();
+    const NumberLine<RECORD_ITEMS> line(text, lines.number());
+    for (int k = 0; k < line.present(); ++k) {
+      const int cell = record * PAIRS_PER_RECORD + k / 2;
+      const int n = 1 + cell / PAIRS_PER_ROW;
+      const int s = cell % PAIRS_PER_ROW;
+      if (k % 2 == 1) {
+        tables.ValueTable[n][s] = line.Single(k);
+        continue;
+      }
+      const std::int16_t link = line.Whole(k);
+      if (s >= 1 && (link < 0 || link > NODE_LIMIT))
+        line.Fault(line.Item(k) + " is target " + std::to_string(link) + ", outside 0 to 50");
+      tables.LinkTable[n][s] = link;
+    }
+    line.CheckCount();
+  }
+
+  for (int row = 0; row < NODE_LINES; ++row) {
+    const std::string_view text = lines.Next();
+    const NumberLine<NODES_PER_LINE> line(text, lines.number());
+    for (int k = 0; k < line.present(); ++k) {
+      const int node = row * NODES_PER_LINE + k + 1;
+      const std::int16_t entry = line.Whole(k);
+      if (entry != 0 && entry != node)
+        line.Fault(line.Item(k) + " (node " + std::to_string(node) + ") is " + std::to_string(entry) +
+                   ", not 0 or " + std::to_string(node));
+      tables.NodeTable[node] = entry;
+    }
+    line.CheckCount();
+  }
+  return tables;
+}
+
+NetworkTables ReadNetworkFile(const std::string& path) {
+  InputFile file(path);
+  return ParseNetworkFile(file.ReadAll());
+}
+
+void WriteNetworkFile(const std::string& path, const NetworkTables& tables) {
+  ReplacementFile file(path);
+  file.Write(NetworkFileBytes(tables));
+  file.Commit();
+}
+
+}  // namespace korvale

@@ -1,0 +1,96 @@
+// The network file: the four tables of a network as lines of text, and reading such a file back.
+//
+// The file holds 570 lines, each ended by CR LF, and then one end-of-file byte 0x1A:
+//
+//   lines   1 to  50  DescriptionTable entries 1 to 50: the 80 stored bytes of each, as they stand
+//   lines  51 to 560  the cells (n, s) of LinkTable and ValueTable for n = 1 to 50 and s = 0 to 50,
+//                     n outer and s inner, five pairs a line: «LinkTable[n][s],ValueTable[n][s]»
+//   lines 561 to 570  NodeTable, entries 5I-4 to 5I on line 560 + I
+//
+// Numbers are the number text form without the sign blank and the trailing blank («0», «.5»,
+// «-.25», «22222», «1E+07»), separated by single commas with no blanks. ShutDownList, TopNode and
+// NodeCount are not in the file.
+//
+// Reading takes more than the writer writes:
+// - a line ends at CR LF or at LF alone (a CR elsewhere is an ordinary byte of a description); the
+//   last line may end at the end of the file;
+// - the file ends at the end of the bytes or at the first 0x1A byte; everything after the node
+//   table is ignored;
+// - a description line is cut after its 80th byte or padded with blanks to 80;
+// - a number line holds exactly 10 (link/value) or 5 (node table) comma-separated items; blanks and
+//   tabs around an item are skipped; an item is a number of the console's grammar (an optional
+//   sign, digits with at most one point, an optional exponent of E or D; or &H hexadecimal, &O or
+//   & octal digits).
+// A file is refused, at the first faulty line, when it ends before line 570 or when an item is
+// empty or not a number; when a LinkTable or NodeTable item is not a whole number from -32768 to
+// 32767; when a target (slots 1 to 50) lies outside 0 to 50; when a NodeTable entry is other than
+// 0 or its own node number; when a ValueTable item lies beyond single precision (a value too small
+// for it reads as the nearest single, 0 at the least). A link status may hold any 16-bit value.
+//
+// Values keep the 7 significant digits of the number text form: a single with more digits than
+// that reads back as the single nearest to its 7-digit form, which then saves to the same text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "network/network_store.h"
+#include "shell/traps.h"
+
+namespace korvale {
+
+inline constexpr int DESCRIPTION_LINES = NODE_LIMIT;                       // lines 1 to 50
+inline constexpr int PAIRS_PER_RECORD = 5;
+inline constexpr int RECORD_LINES = NODE_LIMIT * (NODE_LIMIT + 1) / PAIRS_PER_RECORD;  // 510
+inline constexpr int NODES_PER_LINE = 5;
+inline constexpr int NODE_LINES = NODE_LIMIT / NODES_PER_LINE;                         // 10
+inline constexpr int NETWORK_FILE_LINES = DESCRIPTION_LINES + RECORD_LINES + NODE_LINES;  // 570
+inline constexpr char END_OF_FILE_BYTE = '\x1a';
+
+// The four tables the file carries, indexed as in the NetworkStore. Index 0 of NodeTable and
+// DescriptionTable and row 0 of LinkTable and ValueTable are not in the file; they stay zero.
+struct NetworkTables {
+  decltype(NetworkStore::NodeTable) NodeTable{};
+  decltype(NetworkStore::LinkTable) LinkTable{};
+  decltype(NetworkStore::ValueTable) ValueTable{};
+  decltype(NetworkStore::DescriptionTable) DescriptionTable{};
+
+  friend bool operator==(const NetworkTables&, const NetworkTables&) = default;
+};
+
+// The cells of the store that the file carries.
+NetworkTables TablesOf(const NetworkStore& store);
+
+// Overwrites those cells of the store; every other part of it (ShutDownList, TopNode, NodeCount)
+// stays as it was.
+void ApplyTables(const NetworkTables& tables, NetworkStore& store);
+
+// The whole file for the tables. A description holding LF or 0x1A would not read back; no command
+// stores either.
+std::string NetworkFileBytes(const NetworkTables& tables);
+
+// Why a file's contents are no network file: the first faulty line (1-based) and a short reason.
+// what() is «line 53: item 7 is a target outside 0 to 50».
+class NetworkFileFault : public StepFailure {
+ public:
+  NetworkFileFault(int line, std::string reason);
+  int line() const { return line_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  int line_;
+  std::string reason_;
+};
+
+// The tables of a whole file's bytes, every line read and checked. Throws NetworkFileFault.
+NetworkTables ParseNetworkFile(std::string_view bytes);
+
+// Reads and parses the named file (the name used exactly as given). Throws FileError when the file
+// cannot be opened or read, NetworkFileFault when its contents are refused.
+NetworkTables ReadNetworkFile(const std::string& path);
+
+// Writes the tables to the named file through a ReplacementFile: on a failure (FileError) a file of
+// that name keeps its old contents and no temporary file stays behind.
+void WriteNetworkFile(const std::string& path, const NetworkTables& tables);
+
+}  // namespace korvale

@@ -1,0 +1,93 @@
+#include "storage/network_file_commands.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "shell/code_page_437.h"
+#include "shell/dialogue.h"
+#include "storage/disk_file.h"
+#include "storage/network_file.h"
+
+namespace korvale {
+namespace {
+
+constexpr std::size_t FILE_NAME_LIMIT = 8;
+
+// Asks for a file name until one of at most 8 characters is typed; a longer one clears the screen
+// and asks again without a message. Returns the name as typed.
+std::string AskFileName(Console& console, std::string_view prompt) {
+  for (;;) {
+    console.ClearScreen();
+    console.MoveCursor(12, 1);
+    PrintPrompt(console, prompt);
+    std::string name = console.ReadLine();
+    if (name.size() <= FILE_NAME_LIMIT) return name;
+  }
+}
+
+// The typed name as the file system takes it: the UTF-8 the user typed, nothing added or removed.
+std::string FileSystemName(std::string_view typed) { return Cp437ToUtf8(typed); }
+
+}  // namespace
+
+void SaveNetwork(Program& program) {
+  program.traps.Install(Trap::SaveFailure);
+  Console& console = program.console;
+  NetworkStore& store = program.store;
+
+  console.ClearScreen();
+  console.MoveCursor(12, 1);
+  console.SetColour(colours::Ordinary);
+  console.PrintText("Save current configuration to disk,", Ending::LineEnd);
+  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
+  if (AskYesNo(console) == 'N') return;
+
+  console.ClearScreen();
+  store.RecountNodes();
+  if (store.TopNode == 0) {
+    console.PrintText("No nodes in system...", Ending::LineEnd);
+    PressAnyKey(console);
+    return;
+  }
+
+  const std::string name = AskFileName(console, "Enter up to an eight character file save name:");
+  ReplacementFile file(FileSystemName(name));
+  PrintPrompt(console, "SAVING...");
+  file.Write(NetworkFileBytes(TablesOf(store)));
+  file.Commit();
+
+  console.PrintText("", Ending::LineEnd);
+  console.PrintText("", Ending::LineEnd);
+  console.PrintText("Information now saved in file " + name + ".", Ending::LineEnd);
+  PressAnyKey(console);
+}
+
+void LoadNetwork(Program& program) {
+  program.traps.Install(Trap::LoadFailure);
+  Console& console = program.console;
+
+  console.ClearScreen();
+  console.MoveCursor(12, 1);
+  console.SetColour(colours::Ordinary);
+  console.PrintText("Load a 'previously saved' file,", Ending::LineEnd);
+  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
+  if (AskYesNo(console) == 'N') return;
+
+  const std::string name = AskFileName(console, "Enter up to an eight character input file name:");
+  NetworkTables tables;
+  {
+    InputFile file(FileSystemName(name));
+    PrintPrompt(console, "LOADING...");
+    tables = ParseNetworkFile(file.ReadAll());
+  }
+  // Only a file read and checked to its end reaches the store, so a failed load changes nothing.
+  ApplyTables(tables, program.store);
+
+  console.PrintText("", Ending::LineEnd);
+  console.PrintText("", Ending::LineEnd);
+  console.PrintText("Information now loaded from file " + name + ".", Ending::LineEnd);
+  PressAnyKey(console);
+}
+
+}  // namespace korvale

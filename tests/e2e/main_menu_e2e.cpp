@@ -1,0 +1,176 @@
+// The real program in a terminal: the main menu, choices, quitting, and every way the program can be
+// ended, each leaving the terminal as it found it.
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "e2e/terminal_session.h"
+
+namespace korvale::e2e {
+namespace {
+
+const int BLACK = PaletteIndexOf(0), BLUE = PaletteIndexOf(1), RED = PaletteIndexOf(4),
+          WHITE = PaletteIndexOf(7), LIGHT_RED = PaletteIndexOf(12), YELLOW = PaletteIndexOf(14);
+
+const char* const ENTRIES[17] = {
+    "01. Start a new Network/Session          ", "02. Add new neural nodes                 ",
+    "03. Connect node to another node         ", "04. Change node descriptions             ",
+    "05. Change a connections numeric value  ",  "06. Delete a neural node                ",
+    "07. Find any 'free space' nodes          ", "08. PRINT ALL configuration, on printer  ",
+    "09. Show all currently in use nodes      ", "10. Load an old network file             ",
+    "11. Save current network to a file       ", "12. PRINT Node sketch sheets             ",
+    "13. Display neural node information      ", "14. Temporarily shut down output of node ",
+    "15. Reactivate a shut down node          ", "16. Find 'connect paths'                 ",
+    "17. Quit                                 ",
+};
+
+// Every cell of the text at row, column shows it in the colours fg on bg.
+::testing::AssertionResult Shows(const TerminalSession& session, int row, int column, std::string_view text,
+                                 int fg, int bg) {
+  if (session.Text(row, column, static_cast<int>(text.size())) != text)
+    return ::testing::AssertionFailure() << "row " << row << " is \"" << session.RowText(row) << "\", not \""
+                                         << text << "\" from column " << column << "\n"
+                                         << session.Dump();
+  for (int c = column; c < column + static_cast<int>(text.size()); ++c) {
+    const CellInfo cell = session.Cell(row, c);
+    if (cell.foreground != fg || cell.background != bg)
+      return ::testing::AssertionFailure() << "row " << row << ", column " << c << " is " << cell.foreground
+                                           << " on " << cell.background << ", not " << fg << " on " << bg;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The finished menu, rows 1 to 25, cell by cell where it has text.
+void ExpectMenu(const TerminalSession& session) {
+  EXPECT_TRUE(Shows(session, 1, 26, "KORVALE", BLACK, RED));
+  EXPECT_TRUE(Shows(session, 2, 40, "By", BLACK, RED));
+  EXPECT_TRUE(Shows(session, 3, 26, "     QUILLSTAR       ", BLACK, RED));
+  EXPECT_TRUE(Shows(session, 4, 1, std::string(80, '^'), BLUE, BLACK));
+  for (int i = 0; i < 17; ++i) EXPECT_TRUE(Shows(session, 5 + i, 21, ENTRIES[i], YELLOW, BLACK));
+  EXPECT_TRUE(Shows(session, 23, 21, "Enter desired TWO digit number...", RED, BLACK));
+  for (int row : {1, 5, 23}) EXPECT_TRUE(Shows(session, row, 1, std::string(20, ' '), WHITE, BLACK));
+  for (int row : {22, 24, 25}) EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << session.Dump();
+  EXPECT_FALSE(session.OnAlternateScreen());
+}
+
+::testing::AssertionResult AtQuitQuestion(TerminalSession& session) {
+  auto result = session.WaitForText(13, 1, "Are you sure you want to quit (Y/N)?");
+  if (!result) return result;
+  result = Shows(session, 12, 1, "Quit program (have you saved/resaved your work?)", LIGHT_RED, BLACK);
+  if (!result) return result;
+  return Shows(session, 13, 1, "Are you sure you want to quit (Y/N)?", YELLOW, BLACK);
+}
+
+bool SignalIgnored(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigIgn:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1;
+  return false;
+}
+
+TEST(MainMenuInTerminal, MenuStandsInItsRowsAndColours) {
+  TerminalSession session;
+  ASSERT_TRUE(session.StartAtMenu());
+  ExpectMenu(session);
+  EXPECT_TRUE(SignalIgnored(session.pid(), SIGPIPE));
+}
+
+TEST(MainMenuInTerminal, InvalidChoicesRedrawTheMenuAndTheProgramGoesOn) {
+  TerminalSession session;
+  ASSERT_TRUE(session.StartAtMenu());
+  // Each pair is one choice of two keys; a cursor or function key counts as one key, Ctrl-C as an
+  // ordinary one. Were any taken apart or lost, the 17 after them would not reach the quit question.
+  session.Send("1\r");
+  session.PressKey(VTERM_KEY_UP);
+  session.Send("1");
+  session.Send("\x03\x03");
+  session.PressKey(FunctionKey(1));
+  session.PressKey(VTERM_KEY_PAGEDOWN);
+  session.Send("18");
+  session.Send("17");
+  ASSERT_TRUE(AtQuitQuestion(session));
+  session.Send("x");  // neither Y nor N: asked again
+  session.Send("n");
+  ASSERT_TRUE(session.WaitForMenu());
+  ExpectMenu(session);
+  EXPECT_FALSE(session.WaitForExit(std::chrono::milliseconds{200}).ended);
+}
+
+TEST(MainMenuInTerminal, QuitLeavesTheFarewellBandAndTheTerminalInNormalMode) {
+  TerminalSession session;
+  ASSERT_TRUE(session.StartAtMenu());
+  session.Send("17");
+  ASSERT_TRUE(AtQuitQuestion(session));
+  session.Send("Y");
+  EXPECT_EQ(session.WaitForExit(), Exited(0));
+
+  const char* const band[4] = {
+      "Have a productive day with QUILLSTAR!", "A larger version of this program called 'VANTREL'",
+      "will handle 200 neural nodes with a +40,000 combination ", "fast CPU's recommended - call "};
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(session.Text(row, 1, static_cast<int>(std::strlen(band[row - 1]))), band[row - 1]) << session.Dump();
+    EXPECT_TRUE(Shows(session, row, 1, session.Text(row, 1, 56), BLACK, RED));
+    EXPECT_NE(session.Cell(row, 57).background, RED);
+  }
+  const std::string last_line = session.Text(4, 1, 56);
+  EXPECT_TRUE(last_line.substr(0, last_line.find_last_not_of(' ') + 1).ends_with(".")) << last_line;
+  for (int row = 5; row <= 25; ++row) EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << session.Dump();
+  // The shell goes on right below the band.
+  EXPECT_EQ(session.CursorPosition(), std::make_pair(5, 1));
+  EXPECT_FALSE(session.OnAlternateScreen());
+  EXPECT_TRUE(session.ModesRestored());
+}
+
+TEST(MainMenuInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TerminalSession session;
+    ASSERT_TRUE(session.StartAtMenu());
+    session.Signal(signal_number);
+    EXPECT_EQ(session.WaitForExit(), KilledBy(signal_number));
+    EXPECT_TRUE(session.ModesRestored());
+  }
+}
+
+TEST(MainMenuInTerminal, ClosedTerminalEndsTheProgram) {
+  {
+    SCOPED_TRACE("hang-up signal delivered");
+    TerminalSession session;
+    ASSERT_TRUE(session.StartAtMenu());
+    session.Hangup();
+    EXPECT_TRUE(session.WaitForExit().ended);
+  }
+  {
+    SCOPED_TRACE("only the end of input");
+    SessionOptions options;
+    options.block_hangup_signal = true;
+    TerminalSession session(options);
+    ASSERT_TRUE(session.StartAtMenu());
+    session.Hangup();
+    EXPECT_EQ(session.WaitForExit(), Exited(1));
+  }
+}
+
+TEST(MainMenuInTerminal, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  const std::string notice = "Please enlarge the terminal to 80 columns by 25 rows.";
+  TerminalSession session;
+  ASSERT_TRUE(session.StartAtMenu());
+  session.Resize(20, 60);
+  ASSERT_TRUE(session.WaitForText(1, 1, notice));
+  session.Resize(25, 80);
+  ASSERT_TRUE(session.WaitForMenu());
+  ExpectMenu(session);
+
+  // Keys typed while the notice stands are kept for when the screen is back.
+  session.Resize(24, 80);
+  ASSERT_TRUE(session.WaitForText(1, 1, notice));
+  session.Send("17");
+  session.Resize(30, 100);
+  ASSERT_TRUE(AtQuitQuestion(session));
+}
+
+}  // namespace
+}  // namespace korvale::e2e

@@ -1,0 +1,151 @@
+#include "reports/print_spooler.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "shell/traps.h"
+
+namespace korvale {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temp dir with a stand-in `lp` put first on the PATH for one test; the old PATH comes back after.
+class StandInSpooler : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvale-lp-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    if (const char* path = std::getenv("PATH")) old_path_ = path;
+  }
+  void TearDown() override {
+    if (old_path_) {
+      ::setenv("PATH", old_path_->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+    fs::remove_all(dir_);
+  }
+
+  // Writes the stand-in; `body` is shell text run after recording the arguments.
+  void InstallLp(const std::string& body, fs::perms permissions = fs::perms::owner_all) {
+    const fs::path lp = dir_ / "lp";
+    std::ofstream(lp) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n"
+                      << body << "\n";
+    fs::permissions(lp, permissions);
+    UseOnlyStandIns(false);
+  }
+  // The temp dir first on the PATH; alone, so that no other `lp` can be found.
+  void UseOnlyStandIns(bool alone) {
+    const std::string path = alone || !old_path_ ? dir_.string() : dir_.string() + ":" + *old_path_;
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string JobFile() const { return "'" + (dir_ / "job").string() + "'"; }
+
+  fs::path dir_;
+  std::optional<std::string> old_path_;
+  SpoolerDestination spooler;
+};
+
+// More than a pipe holds, so that the writes block and come back partial.
+std::string LargeJob() {
+  std::string job;
+  for (int line = 0; line < 4000; ++line) job += std::to_string(line) + std::string(70, '-') + "\r\n";
+  return job;
+}
+
+bool NoChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+TEST_F(StandInSpooler, HandsTheWholeJobToLpWithFixedArguments) {
+  InstallLp("cat > " + JobFile());
+  const std::string job = LargeJob();
+  auto print_job = spooler.StartJob("NODE CONFIGURATIONS");
+  print_job->Write(job.substr(0, 1000));
+  print_job->Write(job.substr(1000));
+  print_job->Finish();
+  EXPECT_EQ(Read("args"), "-t\nNODE CONFIGURATIONS\n");
+  EXPECT_EQ(Read("job"), job);
+  print_job.reset();
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(StandInSpooler, KeepsLpMessagesOffTheScreen) {
+  InstallLp("echo 'request id is lp-1 (1 file(s))'; echo 'lp: warning' >&2; cat > /dev/null");
+  // Our own output and error stream stand for the screen here.
+  const fs::path seen = dir_ / "seen";
+  const int saved_out = ::dup(STDOUT_FILENO);
+  const int saved_err = ::dup(STDERR_FILENO);
+  std::FILE* sink = std::fopen(seen.c_str(), "w");
+  ASSERT_NE(sink, nullptr);
+  ::dup2(::fileno(sink), STDOUT_FILENO);
+  ::dup2(::fileno(sink), STDERR_FILENO);
+  auto job = spooler.StartJob("T");
+  job->Write("x\r\n");
+  job->Finish();
+  ::dup2(saved_out, STDOUT_FILENO);
+  ::dup2(saved_err, STDERR_FILENO);
+  ::close(saved_out);
+  ::close(saved_err);
+  std::fclose(sink);
+  EXPECT_EQ(Read("seen"), "");
+}
+
+TEST_F(StandInSpooler, ReportsEachWayLpCanFailAsAPrinterFailure) {
+  struct Case {
+    const char* name;
+    std::string body;
+    fs::perms permissions;
+  };
+  const Case at_finish[] = {
+      {"lp reads the job and exits with an error", "cat > /dev/null; exit 1", fs::perms::owner_all},
+      {"lp is killed", "cat > /dev/null; kill -9 $$", fs::perms::owner_all},
+  };
+  for (const Case& c : at_finish) {
+    InstallLp(c.body, c.permissions);
+    auto job = spooler.StartJob("T");
+    job->Write("x\r\n");
+    EXPECT_THROW(job->Finish(), StepFailure) << c.name;
+    job.reset();
+    EXPECT_TRUE(NoChildLeft()) << c.name;
+  }
+
+  InstallLp("cat > /dev/null", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_THROW(spooler.StartJob("T"), StepFailure) << "an lp that cannot be run";
+
+  fs::remove(dir_ / "lp");
+  UseOnlyStandIns(true);
+  EXPECT_THROW(spooler.StartJob("T"), StepFailure) << "no lp on the PATH";
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(StandInSpooler, AWriteToAnLpThatHasGoneFailsWithoutKillingTheProgram) {
+  InstallLp("exit 1");
+  const std::string job = LargeJob();
+  {
+    auto print_job = spooler.StartJob("T");
+    EXPECT_THROW(
+        {
+          for (int i = 0; i < 100; ++i) print_job->Write(job);
+        },
+        StepFailure);
+  }
+  EXPECT_TRUE(NoChildLeft());
+}
+
+}  // namespace
+}  // namespace korvale

@@ -1,0 +1,99 @@
+// Networks the network file tests save and load, and ways to change the text of a file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "network/network_store.h"
+
+namespace korvale::testing {
+
+// Nodes 1, 2 and 4: 1 links to 2 (slot 1, value .5) and to 4 (slot 3 after a hole, value -.25),
+// 2 has no links, 4 links to 1 with the value 1E+07. Node 3 has held nothing since start-up.
+inline NetworkStore SmallNetwork() {
+  NetworkStore store;
+  store.StoreDescription(1, "Start");
+  store.StoreDescription(2, "Sum, \"x\" and y");
+  store.StoreDescription(4, "");
+  store.NodeTable[1] = 1;
+  store.NodeTable[2] = 2;
+  store.NodeTable[4] = 4;
+  store.LinkTable[1][0] = 1;
+  store.LinkTable[1][1] = 2;
+  store.LinkTable[1][3] = 4;
+  store.ValueTable[1][2] = 0.5f;
+  store.ValueTable[1][4] = -0.25f;
+  store.LinkTable[2][0] = END_MARK;
+  store.LinkTable[4][0] = 1;
+  store.LinkTable[4][1] = 1;
+  store.ValueTable[4][1] = 1e7f;
+  return store;
+}
+
+// Every kind of cell a network holds: descriptions with NULs, blanks, commas, quotes and code page
+// 437 bytes; links in odd slots after holes; statuses 0, 1 and END_MARK; a shut-down node keeping
+// its targets; a value left behind by a removed link; negative, fractional and exponent-form values.
+inline NetworkStore SampleNetwork() {
+  NetworkStore store;
+  store.StoreDescription(1, "Input, \"raw\" signal");
+  store.StoreDescription(3, std::string("NUL\0inside", 10));
+  store.StoreDescription(4, "\xDC\xDF caf\x82 \xB0\xB1\xB2 \xC9\xCD\xBB \xFF");
+  store.StoreDescription(7, std::string(80, 'x'));
+  store.StoreDescription(9, "   leading blanks, trailing blanks   ");
+  store.StoreDescription(50, "Last node");
+  store.StoreDescription(12, "deleted node keeps its text");
+  for (int n : {1, 3, 4, 7, 9, 50}) store.NodeTable[n] = static_cast<std::int16_t>(n);
+
+  store.LinkTable[1][0] = 1;
+  store.LinkTable[1][2] = 3;
+  store.LinkTable[1][5] = 7;
+  store.LinkTable[1][50] = 50;
+  store.ValueTable[1][3] = 0.5f;
+  store.ValueTable[1][7] = -2.25f;
+  store.ValueTable[1][50] = 1e7f;
+  store.LinkTable[3][0] = END_MARK;
+  store.LinkTable[4][0] = 0;  // lost its only link
+  store.ValueTable[4][12] = 3.5f;  // the value of a removed link stays
+  store.LinkTable[7][0] = 1;
+  store.LinkTable[7][1] = 1;
+  store.LinkTable[7][49] = 9;
+  store.ValueTable[7][1] = -1.234e-5f;
+  store.ValueTable[7][9] = 1.234568e7f;
+  store.LinkTable[9][0] = END_MARK;  // shut down: the targets stay
+  store.LinkTable[9][3] = 50;
+  store.LinkTable[9][4] = 1;
+  store.ValueTable[9][50] = 0.3333333f;
+  store.ValueTable[9][1] = -32768.0f;
+  store.LinkTable[50][0] = 1;
+  store.LinkTable[50][1] = 4;
+  store.ValueTable[50][4] = 0.0001234f;
+  return store;
+}
+
+// The lines of a file split at CR LF; the last element is what follows the last line end.
+inline std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// The file with line `number` (1-based) replaced by text.
+inline std::string WithLine(const std::string& file, int number, const std::string& text) {
+  std::vector<std::string> lines = SplitLines(file);
+  lines[static_cast<std::size_t>(number - 1)] = text;
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\r\n" : "") + lines[i];
+  return joined;
+}
+
+// The file up to the end of line `number` (0 for nothing), with its line end.
+inline std::string UpToLine(const std::string& file, int number) {
+  std::size_t end = 0;
+  for (int line = 0; line < number; ++line) end = file.find("\r\n", end) + 2;
+  return file.substr(0, end);
+}
+
+}  // namespace korvale::testing

@@ -1,0 +1,250 @@
+#include "storage/network_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "storage/network_file_samples.h"
+
+namespace korvale {
+namespace {
+
+using testing::SampleNetwork;
+using testing::SmallNetwork;
+using testing::SplitLines;
+using testing::UpToLine;
+using testing::WithLine;
+
+// Where two files first differ, for failure messages.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  const std::vector<std::string> a = SplitLines(actual), e = SplitLines(expected);
+  for (std::size_t i = 0; i < std::max(a.size(), e.size()); ++i) {
+    const std::string left = i < a.size() ? a[i] : "<none>", right = i < e.size() ? e[i] : "<none>";
+    if (left != right) return "line " + std::to_string(i + 1) + ": «" + left + "» instead of «" + right + "»";
+  }
+  return "no difference";
+}
+
+// The file of SmallNetwork, written out by hand: every line not listed holds zeros (80 NULs in the
+// description section).
+std::string SmallNetworkFile() {
+  const std::map<int, std::string> lines = {
+      {1, "Start" + std::string(75, ' ')},
+      {2, "Sum, \"x\" and y" + std::string(66, ' ')},
+      {4, std::string(80, ' ')},
+      // Row 1, slots 0 to 4: status 1, target 2 in slot 1, target 4 in slot 3. The value beside
+      // slot s is that of the link to node s.
+      {51, "1,0,2,0,0,.5,4,0,0,-.25"},
+      // Row 1, slot 50, then row 2, slots 0 to 3: node 2 has no links.
+      {61, "0,0,22222,0,0,0,0,0,0,0"},
+      // Row 4 starts at the fourth pair of line 81: status 1, target 1 with the value 1E+07.
+      {81, "0,0,0,0,0,0,1,0,1,1E+07"},
+      {561, "1,2,0,4,0"},
+  };
+  std::string file;
+  for (int line = 1; line <= NETWORK_FILE_LINES; ++line) {
+    const auto listed = lines.find(line);
+    if (listed != lines.end()) file += listed->second;
+    else if (line <= 50) file += std::string(80, '\0');
+    else if (line <= 560) file += "0,0,0,0,0,0,0,0,0,0";
+    else file += "0,0,0,0,0";
+    file += "\r\n";
+  }
+  return file + "\x1a";
+}
+
+TEST(NetworkFileTest, SmallNetworkIsWrittenByteForByte) {
+  const std::string bytes = NetworkFileBytes(TablesOf(SmallNetwork()));
+  const std::string expected = SmallNetworkFile();
+  EXPECT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(bytes == expected) << FirstDifference(bytes, expected);
+}
+
+TEST(NetworkFileTest, ReadingBackGivesEveryCellAsSaved) {
+  const NetworkTables saved = TablesOf(SampleNetwork());
+  EXPECT_EQ(ParseNetworkFile(NetworkFileBytes(saved)), saved);
+  EXPECT_EQ(ParseNetworkFile(SmallNetworkFile()), TablesOf(SmallNetwork()));
+}
+
+TEST(NetworkFileTest, ValueBeyondSevenDigitsReadsBackAsItsSevenDigitForm) {
+  NetworkStore store = SmallNetwork();
+  store.ValueTable[4][1] = 1.0f / 3.0f;
+  const std::string bytes = NetworkFileBytes(TablesOf(store));
+  EXPECT_NE(bytes.find("1,.3333333\r\n"), std::string::npos);
+  const NetworkTables read = ParseNetworkFile(bytes);
+  EXPECT_EQ(read.ValueTable[4][1], 0.3333333f);
+  EXPECT_EQ(NetworkFileBytes(read), bytes);
+}
+
+TEST(NetworkFileTest, ApplyingTablesLeavesShutDownListAndCountersAlone) {
+  NetworkStore store;
+  store.ShutDownList[7] = 7;
+  store.ShutDownList[9] = 9;
+  store.TopNode = 9;
+  store.NodeCount = 4;
+  const NetworkStore before = store;
+  const NetworkTables tables = TablesOf(SampleNetwork());
+
+  ApplyTables(tables, store);
+
+  EXPECT_EQ(TablesOf(store), tables);
+  EXPECT_EQ(store.ShutDownList, before.ShutDownList);
+  EXPECT_EQ(store.TopNode, 9);
+  EXPECT_EQ(store.NodeCount, 4);
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<std::string(const std::string&)> damage;
+  int line;
+  const char* reason;
+};
+
+TEST(NetworkFileTest, FaultyFilesAreRefusedAtTheFirstFaultyLine) {
+  const std::string good = SmallNetworkFile();
+  const std::vector<FaultCase> cases = {
+      {"empty file", [](const std::string&) { return std::string(); }, 1, "the file ends before this line"},
+      {"end-of-file byte alone", [](const std::string&) { return std::string("\x1a"); }, 1,
+       "the file ends before this line"},
+      {"ends in the descriptions", [](const std::string& f) { return UpToLine(f, 20); }, 21,
+       "the file ends before this line"},
+      {"ends after the descriptions", [](const std::string& f) { return UpToLine(f, 50); }, 51,
+       "the file ends before this line"},
+      {"ends inside a record", [](const std::string& f) { return UpToLine(f, 299) + "0,0,0,0"; }, 300,
+       "10 items expected, 4 found"},
+      {"ends after the records", [](const std::string& f) { return UpToLine(f, 560); }, 561,
+       "the file ends before this line"},
+      {"ends before the last line", [](const std::string& f) { return UpToLine(f, 569) + "\x1a"; }, 570,
+       "the file ends before this line"},
+      {"end-of-file byte inside the node table",
+       [](const std::string& f) { return UpToLine(f, 562) + "0,0\x1a" "0,0,0\r\n"; }, 563,
+       "5 items expected, 2 found"},
+      {"status outside 16 bits", [](const std::string& f) { return WithLine(f, 51, "40000,0,2,0,0,.5,4,0,0,-.25"); },
+       51, "item 1 is outside -32768 to 32767"},
+      {"status below 16 bits", [](const std::string& f) { return WithLine(f, 52, "-32769,0,0,0,0,0,0,0,0,0"); },
+       52, "item 1 is outside -32768 to 32767"},
+      {"target 51", [](const std::string& f) { return WithLine(f, 51, "1,0,51,0,0,.5,4,0,0,-.25"); }, 51,
+       "item 3 is target 51, outside 0 to 50"},
+      {"negative target", [](const std::string& f) { return WithLine(f, 51, "1,0,2,0,-1,.5,4,0,0,-.25"); }, 51,
+       "item 5 is target -1, outside 0 to 50"},
+      {"target as a fraction", [](const std::string& f) { return WithLine(f, 51, "1,0,2.5,0,0,.5,4,0,0,-.25"); }, 51,
+       "item 3 is not a whole number"},
+      {"node table entry 7 at node 3", [](const std::string& f) { return WithLine(f, 561, "1,2,7,4,0"); }, 561,
+       "item 3 (node 3) is 7, not 0 or 3"},
+      {"node table entry of another node", [](const std::string& f) { return WithLine(f, 570, "0,0,0,0,49"); }, 570,
+       "item 5 (node 50) is 49, not 0 or 50"},
+      {"value beyond single precision", [](const std::string& f) { return WithLine(f, 51, "1,0,2,0,0,1E+39,4,0,0,-.25"); },
+       51, "item 6 is beyond single precision"},
+      {"negative value beyond single precision",
+       [](const std::string& f) { return WithLine(f, 81, "0,0,0,0,0,0,1,0,1,-3.5E+38"); }, 81,
+       "item 10 is beyond single precision"},
+      {"hexadecimal value beyond single precision",
+       [](const std::string& f) { return WithLine(f, 81, "0,0,0,0,0,0,1,0,1,&H" + std::string(40, 'F')); }, 81,
+       "item 10 is beyond single precision"},
+      {"nine items", [](const std::string& f) { return WithLine(f, 61, "0,0,22222,0,0,0,0,0,0"); }, 61,
+       "10 items expected, 9 found"},
+      {"eleven items", [](const std::string& f) { return WithLine(f, 61, "0,0,22222,0,0,0,0,0,0,0,0"); }, 61,
+       "10 items expected, 11 found"},
+      {"empty record line", [](const std::string& f) { return WithLine(f, 100, ""); }, 100,
+       "10 items expected, 0 found"},
+      {"four node entries", [](const std::string& f) { return WithLine(f, 561, "1,2,0,4"); }, 561,
+       "5 items expected, 4 found"},
+      {"empty item", [](const std::string& f) { return WithLine(f, 51, "1,,2,0,0,.5,4,0,0,-.25"); }, 51,
+       "item 2 is empty"},
+      {"blank item", [](const std::string& f) { return WithLine(f, 561, "1,2, ,4,0"); }, 561, "item 3 is empty"},
+      {"text after a number", [](const std::string& f) { return WithLine(f, 51, "1,0,2,0,0,.5kg,4,0,0,-.25"); }, 51,
+       "item 6 is not a number"},
+      {"two numbers without a comma", [](const std::string& f) { return WithLine(f, 51, "1,0,2 0,0,.5,4,0,0,-.25"); },
+       51, "item 3 is not a number"},
+      {"exponent without digits", [](const std::string& f) { return WithLine(f, 51, "1,0,2,0,0,5E,4,0,0,-.25"); }, 51,
+       "item 6 is not a number"},
+      {"hexadecimal without digits", [](const std::string& f) { return WithLine(f, 561, "1,&H,0,4,0"); }, 561,
+       "item 2 is not a number"},
+      {"point alone", [](const std::string& f) { return WithLine(f, 51, "1,.,2,0,0,.5,4,0,0,-.25"); }, 51,
+       "item 2 is not a number"},
+      {"two points", [](const std::string& f) { return WithLine(f, 51, "1,0,2,0,0,1.2.3,4,0,0,-.25"); }, 51,
+       "item 6 is not a number"},
+      {"CR alone inside a number line", [](const std::string& f) { return WithLine(f, 561, "1,2\r,0,4,0"); }, 561,
+       "item 2 is not a number"},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ParseNetworkFile(c.damage(good));
+      ADD_FAILURE() << "accepted";
+    } catch (const NetworkFileFault& fault) {
+      EXPECT_EQ(fault.line(), c.line);
+      EXPECT_EQ(fault.reason(), c.reason);
+      EXPECT_EQ(std::string(fault.what()), "line " + std::to_string(c.line) + ": " + c.reason);
+    }
+  }
+}
+
+struct AcceptCase {
+  const char* name;
+  std::function<std::string(const std::string&)> change;
+  std::function<void(NetworkTables&)> expect;  // what the change does to the tables read
+};
+
+TEST(NetworkFileTest, ReaderTakesWhatACarefulWriterMightWrite) {
+  const std::string good = SmallNetworkFile();
+  const auto same = [](NetworkTables&) {};
+  const auto description = [](int n, const std::string& text) {
+    return [n, text](NetworkTables& t) {
+      t.DescriptionTable[n].fill(' ');
+      std::copy(text.begin(), text.end(), t.DescriptionTable[n].begin());
+    };
+  };
+  const std::vector<AcceptCase> cases = {
+      {"lines ended by LF alone",
+       [](const std::string& f) {
+         std::string lf;
+         for (std::size_t i = 0; i < f.size(); ++i)
+           if (!(f[i] == '\r' && i + 1 < f.size() && f[i + 1] == '\n')) lf += f[i];
+         return lf;
+       },
+       same},
+      {"no end-of-file byte", [](const std::string& f) { return f.substr(0, f.size() - 1); }, same},
+      {"last line without its line end", [](const std::string& f) { return f.substr(0, f.size() - 3); }, same},
+      {"last line ended by CR alone",
+       [](const std::string& f) { return f.substr(0, f.size() - 2); }, same},
+      {"lines after the node table", [](const std::string& f) { return UpToLine(f, 570) + "junk,x\r\n\r\n1,2\r\n"; },
+       same},
+      {"bytes after the end-of-file byte", [](const std::string& f) { return f + "junk\r\n\x1a\x01"; }, same},
+      {"blanks and tabs around items",
+       [](const std::string& f) { return WithLine(f, 51, " 1 ,0,\t2\t,0, 0,  .5 ,4,0,0,-.25  "); }, same},
+      {"other forms of the same numbers",
+       [](const std::string& f) { return WithLine(f, 51, "+1,0E0,&H2,.0,0,5D-1,&4,-0,2.0E+0,-2.5e-1"); },
+       [](NetworkTables& t) { t.LinkTable[1][4] = 2; }},
+      {"octal and upper case hexadecimal", [](const std::string& f) { return WithLine(f, 561, "&O1,&h2,0,4,&o0"); },
+       same},
+      {"any 16-bit link status", [](const std::string& f) { return WithLine(f, 61, "0,0,-32768,0,0,0,0,0,0,0"); },
+       [](NetworkTables& t) { t.LinkTable[2][0] = -32768; }},
+      {"value too small for a single",
+       [](const std::string& f) { return WithLine(f, 81, "0,0,0,0,0,0,1,0,1,1E-50"); },
+       [](NetworkTables& t) { t.ValueTable[4][1] = 0.0f; }},
+      {"shortened description", [](const std::string& f) { return WithLine(f, 1, "Go"); },
+       description(1, "Go")},
+      {"lengthened description",
+       [](const std::string& f) { return WithLine(f, 1, std::string(80, 'a') + "cut here"); },
+       description(1, std::string(80, 'a'))},
+      {"CR inside a description", [](const std::string& f) { return WithLine(f, 3, "a\rb"); },
+       description(3, "a\rb")},
+  };
+  for (const AcceptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetworkTables expected = TablesOf(SmallNetwork());
+    c.expect(expected);
+    try {
+      EXPECT_EQ(ParseNetworkFile(c.change(good)), expected);
+    } catch (const NetworkFileFault& fault) {
+      ADD_FAILURE() << fault.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvale
