@@ -1,0 +1,276 @@
+// korvale-net: queries over a saved network file, from the command line.
+//
+//   korvale-net paths FILE FROM TO [--limit N] [--count]
+//   korvale-net --help
+//
+// Each subcommand is an entry of COMMANDS: its name, its synopsis and help lines, the options it
+// takes, and the procedure that runs it on the parsed arguments. Exit status: 0 when the query ran,
+// 1 when it could not be carried out (the output could not be written), 2 for a bad command line,
+// file or node number.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "network/network_store.h"
+#include "query/path_enumerator.h"
+#include "shell/number_text.h"
+#include "storage/network_file.h"
+
+namespace korvale {
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_BAD_INPUT = 2;
+
+// Input the query cannot run on (a file that cannot be read or is no network file, a node not in
+// use): the message names what is wrong.
+class InputError : public std::exception {
+ public:
+  explicit InputError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// A command line that does not fit the command: reported with the command's synopsis.
+class UsageError : public InputError {
+ public:
+  using InputError::InputError;
+};
+
+struct OptionSpec {
+  std::string_view name;  // with its dashes: «--limit»
+  bool takes_value;
+};
+
+struct Arguments {
+  std::vector<std::string> operands;
+  std::map<std::string, std::string, std::less<>> options;  // a flag maps to ""
+
+  bool Has(std::string_view option) const { return options.find(option) != options.end(); }
+};
+
+// Splits the arguments after the subcommand into operands and options («--limit N»,
+// «--limit=N», flags). «--» ends the options; a lone «-» is an operand.
+Arguments Parse(std::span<char* const> args, std::span<const OptionSpec> specs) {
+  Arguments parsed;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      parsed.operands.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : specs)
+      if (candidate.name == name) spec = &candidate;
+    if (spec == nullptr) throw UsageError("unknown option " + std::string(name));
+    std::string value;
+    if (spec->takes_value) {
+      if (equals != std::string_view::npos) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        throw UsageError(std::string(name) + " needs a value");
+      }
+    } else if (equals != std::string_view::npos) {
+      throw UsageError(std::string(name) + " takes no value");
+    }
+    parsed.options[std::string(name)] = value;
+  }
+  return parsed;
+}
+
+// A whole decimal number without sign, at most max.
+std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t max) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(ch - '0');
+    if (value > (max - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+int NodeOperand(std::string_view name, std::string_view text) {
+  const std::optional<std::uint64_t> node = WholeNumber(text, NODE_LIMIT);
+  if (!node || *node < 1)
+    throw UsageError(std::string(name) + " must be a node number from 1 to 50, not '" + std::string(text) + "'");
+  return static_cast<int>(*node);
+}
+
+// The network of a saved file, read by the program's own reader.
+NetworkStore LoadedNetwork(const std::string& path) {
+  try {
+    NetworkStore store;
+    ApplyTables(ReadNetworkFile(path), store);
+    store.RecountNodes();
+    return store;
+  } catch (const NetworkFileFault& fault) {
+    throw InputError(path + ": not a network file: " + fault.what());
+  } catch (const StepFailure& failure) {
+    throw InputError(failure.what());
+  }
+}
+
+// Standard output; Finish tells whether every line was written.
+class Output {
+ public:
+  void Line(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fputc('\n', stdout) == EOF)
+      failed_ = true;
+  }
+  bool Finish() { return std::fflush(stdout) == 0 && !failed_ && !std::ferror(stdout); }
+
+ private:
+  bool failed_ = false;
+};
+
+int RunPaths(const Arguments& args) {
+  if (args.operands.size() != 3) throw UsageError("paths needs FILE FROM TO");
+  const std::string& path = args.operands[0];
+  const int from = NodeOperand("FROM", args.operands[1]);
+  const int to = NodeOperand("TO", args.operands[2]);
+  std::uint64_t limit = UINT64_MAX;
+  if (args.Has("--limit")) {
+    const std::string& text = args.options.find("--limit")->second;
+    const std::optional<std::uint64_t> value = WholeNumber(text, UINT64_MAX);
+    if (!value) throw UsageError("--limit must be a whole number of paths, not '" + text + "'");
+    limit = *value;
+  }
+  const bool count_only = args.Has("--count");
+  if (from == to) throw UsageError("FROM and TO are the same node");
+
+  const NetworkStore store = LoadedNetwork(path);
+  for (const int node : {from, to})
+    if (store.NodeTable[node] == 0)
+      throw InputError("node " + std::to_string(node) + " is not in use in " + path);
+
+  // Paths exactly as the program's path finder shows them, one at a time.
+  PathEnumerator paths(store, from, to);
+  Output out;
+  std::uint64_t found = 0;
+  std::string line;
+  while (found < limit && paths.Next()) {
+    ++found;
+    if (count_only) continue;
+    line.clear();
+    for (const std::int16_t node : paths.PathList()) {
+      if (!line.empty()) line += ' ';
+      line += std::to_string(node);
+    }
+    line += "  links=" + std::to_string(paths.Links()) + "  sum=" + BareNumberText(paths.PathSum());
+    out.Line(line);
+  }
+  const bool cut_short = found == limit && paths.Next();
+  out.Line(std::to_string(found) + (found == 1 ? " path" : " paths") + (cut_short ? " (limit reached)" : ""));
+  if (!out.Finish()) {
+    std::fprintf(stderr, "korvale-net: cannot write the output: %s\n", std::strerror(errno));
+    return EXIT_FAILED;
+  }
+  return 0;
+}
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view help;  // lines after the synopsis
+  std::span<const OptionSpec> options;
+  int (*run)(const Arguments&);
+};
+
+constexpr OptionSpec PATHS_OPTIONS[] = {{"--limit", true}, {"--count", false}};
+
+constexpr Command COMMANDS[] = {
+    {"paths", "paths FILE FROM TO [--limit N] [--count]",
+     "    Lists the paths from node FROM to node TO of the network saved in FILE, in the\n"
+     "    order the path finder (menu command 16) shows them, one a line: the nodes, the\n"
+     "    number of links and the Path Sum (\"1 3 4  links=2  sum=.5\"); then the number of\n"
+     "    paths.\n"
+     "    --limit N   list at most N paths\n"
+     "    --count     print only the number of paths\n",
+     PATHS_OPTIONS, RunPaths},
+};
+
+void PrintHelp(std::FILE* stream) {
+  std::fputs("Usage: korvale-net COMMAND ARGUMENTS...\n"
+             "Queries over a network file saved by korvale (menu command 11).\n\nCommands:\n",
+             stream);
+  for (const Command& command : COMMANDS)
+    std::fprintf(stream, "  %.*s\n%.*s", static_cast<int>(command.synopsis.size()), command.synopsis.data(),
+                 static_cast<int>(command.help.size()), command.help.data());
+  std::fputs("  --help\n    Shows this help.\n\n"
+             "Exit status: 0 when the query ran, 1 when it could not be carried out (its output\n"
+             "could not be written), 2 for a bad command line, an unreadable or faulty file, or a\n"
+             "bad node number.\n",
+             stream);
+}
+
+int Main(int argc, char** argv) {
+  const std::span<char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  if (args.empty()) {
+    PrintHelp(stderr);
+    return EXIT_BAD_INPUT;
+  }
+  const std::string_view name = args[0];
+  if (name == "--help" || name == "-h") {
+    PrintHelp(stdout);
+    return std::fflush(stdout) == 0 ? 0 : EXIT_FAILED;
+  }
+  for (const Command& command : COMMANDS) {
+    if (command.name != name) continue;
+    const std::span<char* const> rest = args.subspan(1);
+    for (const std::string_view arg : rest) {
+      if (arg == "--") break;
+      if (arg == "--help") {
+        std::fprintf(stdout, "Usage: korvale-net %.*s\n%.*s", static_cast<int>(command.synopsis.size()),
+                     command.synopsis.data(), static_cast<int>(command.help.size()), command.help.data());
+        return 0;
+      }
+    }
+    try {
+      return command.run(Parse(rest, command.options));
+    } catch (const UsageError& error) {
+      std::fprintf(stderr, "korvale-net: %s\nUsage: korvale-net %.*s\n", error.what(),
+                   static_cast<int>(command.synopsis.size()), command.synopsis.data());
+      return EXIT_BAD_INPUT;
+    } catch (const InputError& error) {
+      std::fprintf(stderr, "korvale-net: %s\n", error.what());
+      return EXIT_BAD_INPUT;
+    }
+  }
+  std::fprintf(stderr, "korvale-net: unknown command '%.*s'; korvale-net --help lists the commands\n",
+               static_cast<int>(name.size()), name.data());
+  return EXIT_BAD_INPUT;
+}
+
+}  // namespace
+}  // namespace korvale
+
+int main(int argc, char** argv) {
+  try {
+    return korvale::Main(argc, argv);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "korvale-net: %s\n", failure.what());
+    return korvale::EXIT_FAILED;
+  }
+}
