@@ -48,7 +48,7 @@ class UsageError : public InputError {
   using InputError::InputError;
 };
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;  // with its dashes: «--limit»
   bool takes_value;
 };
@@ -62,7 +62,7 @@ struct Arguments {
 
 // Splits the arguments after the subcommand into operands and options («--limit N»,
 // «--limit=N», flags). «--» ends the options; a lone «-» is an operand.
-Arguments Parse(std::span<char* const> args, std::span<const OptionSpec> specs) {
+Arguments Parse(std::span<char* const> args, std::span<const OptionRule> rules) {
   Arguments parsed;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -77,12 +77,12 @@ Arguments Parse(std::span<char* const> args, std::span<const OptionSpec> specs) 
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : specs)
-      if (candidate.name == name) spec = &candidate;
-    if (spec == nullptr) throw UsageError("unknown option " + std::string(name));
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& candidate : rules)
+      if (candidate.name == name) rule = &candidate;
+    if (rule == nullptr) throw UsageError("unknown option " + std::string(name));
     std::string value;
-    if (spec->takes_value) {
+    if (rule->takes_value) {
       if (equals != std::string_view::npos) {
         value = arg.substr(equals + 1);
       } else if (i + 1 < args.size()) {
@@ -194,11 +194,11 @@ struct Command {
   std::string_view name;
   std::string_view synopsis;
   std::string_view help;  // lines after the synopsis
-  std::span<const OptionSpec> options;
+  std::span<const OptionRule> options;
   int (*run)(const Arguments&);
 };
 
-constexpr OptionSpec PATHS_OPTIONS[] = {{"--limit", true}, {"--count", false}};
+constexpr OptionRule PATHS_OPTIONS[] = {{"--limit", true}, {"--count", false}};
 
 constexpr Command COMMANDS[] = {
     {"paths", "paths FILE FROM TO [--limit N] [--count]",

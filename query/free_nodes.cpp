@@ -7,8 +7,7 @@
 namespace korvale {
 namespace {
 
-// The nodes to scan: 1 to TopNode, never past the tables (a foreign network file can carry
-// TopNode beyond NODE_LIMIT).
+// The nodes to scan: 1 to TopNode, never past the tables whatever NodeTable holds.
 int LastNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
 
 }  // namespace

@@ -10,9 +10,8 @@
 namespace korvale {
 namespace {
 
-// One entry of a list: the node number on its line, its description on the next. A number that
-// is no node number (only a foreign network file brings one) has no description: its line stays
-// empty.
+// One entry of a list: the node number on its line, its description on the next. A slot entry
+// that is no node number has no description: its line stays empty.
 void PrintListEntry(Console& console, const NetworkStore& store, std::int16_t node) {
   console.PrintNumber(node, Ending::LineEnd);
   console.PrintText(IsNodeNumber(node) ? store.DescriptionOf(node) : std::string_view(), Ending::LineEnd);
@@ -52,7 +51,7 @@ void ShowNodeInformation(Program& program) {
     }
     const float typed = NumberFromText(line);
     const std::optional<std::int16_t> rounded = RoundToWhole(typed);
-    // A TopNode beyond NODE_LIMIT comes only from a foreign network file; no table is read there.
+    // The rounded number must also be a node number: no table is read outside its bounds.
     if (typed < 1 || typed > store.TopNode || !rounded || !IsNodeNumber(*rounded)) {
       console.PrintText("Invalid entry...", Ending::LineEnd);
       PressAnyKey(console);

@@ -12,8 +12,8 @@
 namespace korvale {
 namespace {
 
-// A typed node number rounded; nullopt when the rounded value is no node number at all, which a
-// TopNode beyond NODE_LIMIT (from a foreign network file) would otherwise let through.
+// A typed node number rounded; nullopt when the rounded value is no node number, so that no table
+// is read outside its bounds whatever TopNode holds.
 std::optional<std::int16_t> NodeOf(float value) {
   const std::optional<std::int16_t> node = RoundToWhole(value);
   if (!node || !IsNodeNumber(*node)) return std::nullopt;
@@ -34,7 +34,7 @@ void ShowPath(Console& console, const PathEnumerator& paths, float from_value, s
   console.PrintText(" to Node #", Ending::Tight);
   console.PrintNumber(to_node, Ending::LineEnd);
   console.PrintText("Path Number:", Ending::Tight);
-  // Shown in the number text form; a count this large is never reached by hand.
+  // In the number text form of a single, which stays exact far beyond any count of Y answers.
   console.PrintNumber(static_cast<float>(path_number), Ending::Tight);
   console.PrintText(" -> ", Ending::LineEnd);
   console.SetColour(colours::Ordinary);

@@ -164,7 +164,7 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
   std::ofstream(dir_ / "TEXT") << "not a network\r\n";
   struct Case {
     std::vector<std::string> args;
-    std::string error;  // a part of the message
+    std::string error;  // words the message holds
   };
   const std::vector<Case> cases = {
       {{}, "Usage: korvale-net"},
