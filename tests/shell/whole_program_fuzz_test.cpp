@@ -85,6 +85,10 @@ class FuzzKeyboard : public HeadlessDevice {
  public:
   FuzzKeyboard(std::uint32_t seed, std::size_t budget) : random_(seed), budget_(budget) {}
 
+  // The store of the program being driven: node numbers are drawn from its nodes in use as often
+  // as from anywhere, so that dialogues which ask again until they get a node get one.
+  void set_store(const NetworkStore* store) { store_ = store; }
+
   std::size_t keys_read() const { return read_; }
   bool spent() const { return generated_ >= budget_; }
   const std::map<std::string, int>& menu_choices() const { return menu_choices_; }
@@ -204,7 +208,9 @@ class FuzzKeyboard : public HeadlessDevice {
       prompt += RowOf(screen, row);
     if (prompt.find("ENDX") != std::string::npos) return LineKind::SessionText;
     if (prompt.find("file") != std::string::npos) return LineKind::FileName;
-    if (prompt.find("description") != std::string::npos) return LineKind::Text;
+    // Every description prompt names its 80 characters; «Enter Node # for which a new description
+    // will be used:» asks for a number.
+    if (prompt.find("character") != std::string::npos) return LineKind::Text;
     if (prompt.find("value") != std::string::npos) return LineKind::Value;
     return LineKind::Number;
   }
@@ -247,7 +253,25 @@ class FuzzKeyboard : public HeadlessDevice {
     }
   }
 
+  std::optional<int> NodeInUse() {
+    if (store_ == nullptr) return std::nullopt;
+    int in_use[NODE_LIMIT];
+    int count = 0;
+    for (int n = 1; n <= NODE_LIMIT; ++n)
+      if (store_->NodeTable[n] != 0) in_use[count++] = n;
+    if (count == 0) return std::nullopt;
+    return in_use[Uniform(0, count - 1)];
+  }
+
   std::string NodeNumber() {
+    // An empty line is how some dialogues are left.
+    if (Chance(0.06)) return "";
+    if (Chance(0.4)) {
+      if (const std::optional<int> node = NodeInUse()) {
+        static const char* const endings[] = {".4", ".5", ".6", ".0", "e0", " ", "x"};
+        return std::to_string(*node) + (Chance(0.8) ? "" : Pick(endings));
+      }
+    }
     const int roll = Uniform(0, 99);
     if (roll < 45) return std::to_string(Uniform(1, 8));
     if (roll < 62) return std::to_string(Uniform(1, 50));
@@ -335,6 +359,7 @@ class FuzzKeyboard : public HeadlessDevice {
   std::size_t generated_ = 0;
   std::size_t read_ = 0;
   const Screen* screen_ = nullptr;
+  const NetworkStore* store_ = nullptr;
   std::deque<Key> recent_;
   std::map<std::string, int> menu_choices_;
 };
@@ -368,7 +393,7 @@ void PutFile(const std::string& name, const std::string& bytes) {
 }
 
 // Networks a load can bring in, as the program itself writes them: a varied one, a full one with
-// dense links, a chain through all 50 nodes, and a file the reader refuses.
+// dense links, a chain through all 50 nodes in the last slots, and a file the reader refuses.
 void PutNetworkFiles() {
   PutFile("SAMPLE", NetworkFileBytes(TablesOf(testing::SampleNetwork())));
 
@@ -384,7 +409,13 @@ void PutNetworkFiles() {
       full.ValueTable[n][t] = static_cast<float>(n - t) / 4.0F;
     }
   }
-  for (int slot = 1; slot <= NODE_LIMIT; ++slot) full.LinkTable[1][slot] = static_cast<std::int16_t>(slot % 49 + 2);
+  // Node 1 has every slot taken, by all nodes but itself and 26 and by 2 and 3 twice: a link from
+  // it to 26 finds no slot.
+  int slot = 1;
+  for (int t = 2; t <= NODE_LIMIT; ++t)
+    if (t != 26) full.LinkTable[1][slot++] = static_cast<std::int16_t>(t);
+  full.LinkTable[1][49] = 2;
+  full.LinkTable[1][50] = 3;
   PutFile("FULL", NetworkFileBytes(TablesOf(full)));
 
   NetworkStore chain;
@@ -394,7 +425,8 @@ void PutNetworkFiles() {
     chain.LinkTable[n][0] = n == NODE_LIMIT ? END_MARK : 1;
     if (n < NODE_LIMIT) {
       chain.LinkTable[n][NODE_LIMIT] = static_cast<std::int16_t>(n + 1);
-      chain.ValueTable[n][n + 1] = 3.4e38F;
+      // Sums that overflow, upwards along the first half and downwards along the second.
+      chain.ValueTable[n][n + 1] = n <= NODE_LIMIT / 2 ? 3.4e38F : -3.4e38F;
     }
   }
   PutFile("CHAIN", NetworkFileBytes(TablesOf(chain)));
@@ -501,6 +533,7 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
     Console console(keyboard);
     console.set_failure_handler(&traps);
     Program program{console, store, traps};
+    keyboard.set_store(&store);
     bool going_on = true;
     try {
       ShowTitleScreen(console);
