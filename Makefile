@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make run` and `make test` work on a fresh Debian machine.
 PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run demo test install package clean
 
 all: build
 
@@ -19,6 +19,18 @@ build: deps
 
 run: build
 	./build/korvale
+
+# Starts the program in a scratch folder that holds the sample network DEMO (load it with 10).
+demo: build
+	rm -rf build/demo && mkdir -p build/demo && cp demo/DEMO build/demo/DEMO
+	cd build/demo && ../korvale
+
+install: build
+	cmake --install build
+
+# A Debian package of the program, its tool and their manual pages, in build/.
+package: build
+	cd build && cpack
 
 test: deps
 	cmake --preset default >/dev/null

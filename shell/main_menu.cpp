@@ -3,8 +3,12 @@
 #include <string>
 
 #include "network/add_node.h"
+#include "network/change_description.h"
+#include "network/change_link_value.h"
 #include "network/connect_nodes.h"
+#include "network/delete_node.h"
 #include "network/new_session.h"
+#include "network/shut_down.h"
 #include "query/node_listings.h"
 #include "reports/configuration_report.h"
 #include "reports/sketch_sheets.h"
@@ -29,9 +33,9 @@ const std::array<MenuEntry, 17> MENU_ENTRIES = {{
     {"01", "01. Start a new Network/Session          ", StartNewSession},
     {"02", "02. Add new neural nodes                 ", AddNode},
     {"03", "03. Connect node to another node         ", ConnectNodes},
-    {"04", "04. Change node descriptions             ", nullptr},
-    {"05", "05. Change a connections numeric value  ", nullptr},
-    {"06", "06. Delete a neural node                ", nullptr},
+    {"04", "04. Change node descriptions             ", ChangeDescription},
+    {"05", "05. Change a connections numeric value  ", ChangeLinkValue},
+    {"06", "06. Delete a neural node                ", DeleteNode},
     {"07", "07. Find any 'free space' nodes          ", nullptr},
     {"08", "08. PRINT ALL configuration, on printer  ", PrintConfigurationReport},
     {"09", "09. Show all currently in use nodes      ", ShowNodesInUse},
@@ -39,8 +43,8 @@ const std::array<MenuEntry, 17> MENU_ENTRIES = {{
     {"11", "11. Save current network to a file       ", SaveNetwork},
     {"12", "12. PRINT Node sketch sheets             ", PrintSketchSheets},
     {"13", "13. Display neural node information      ", nullptr},
-    {"14", "14. Temporarily shut down output of node ", nullptr},
-    {"15", "15. Reactivate a shut down node          ", nullptr},
+    {"14", "14. Temporarily shut down output of node ", ShutDownNode},
+    {"15", "15. Reactivate a shut down node          ", ReactivateNode},
     {"16", "16. Find 'connect paths'                 ", nullptr},
     {"17", "17. Quit                                 ", nullptr},
 }};

@@ -1,14 +1,32 @@
 // The printed reports in the real program, with a stand-in `lp` first on the PATH of that program.
+//
+// The network comes in through menu command 10 from a file the test writes; the job each report
+// should hand over is computed by the same report on a headless console with a capture, at the
+// clock reading the real job's heading shows.
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "e2e/terminal_session.h"
+#include "network/network_store.h"
+#include "reports/configuration_report.h"
+#include "reports/print_capture.h"
+#include "reports/sketch_sheets.h"
+#include "shell/headless_device.h"
+#include "shell/main_menu.h"
+#include "storage/network_file.h"
 
 namespace korvale::e2e {
 namespace {
@@ -16,34 +34,135 @@ namespace {
 namespace fs = std::filesystem;
 
 const int RED = PaletteIndexOf(4), LIGHT_RED = PaletteIndexOf(12);
+constexpr char NOISE = '@';
 
-// A temp dir holding an `lp` that notes each start and then fails, as a printer off line does.
-class FailingLp {
+// Keeps each run's arguments and standard input in jobs/<run number>/, and talks on its standard
+// output and error as a spooler does, with a line of noise.
+constexpr std::string_view RECORDING_LP = R"sh(n=1
+while [ -e "$here/jobs/$n" ]; do n=$((n + 1)); done
+mkdir -p "$here/jobs/$n"
+printf '%s\n' "$@" > "$here/jobs/$n/arguments"
+cat > "$here/jobs/$n/input"
+echo "request id is stand-in-$n (1 file(s)) $noise"
+echo "lp: stand-in spooler at work $noise" >&2
+)sh";
+
+// Notes each run in runs. The first run takes its whole job and refuses it, as a spooler without a
+// destination does; every later run dies in the middle of its job.
+constexpr std::string_view FAILING_LP = R"sh(echo run >> "$here/runs"
+if [ "$(wc -l < "$here/runs")" -eq 1 ]; then cat > /dev/null; echo "lp: no default destination $noise" >&2; exit 1; fi
+head -c 100 > /dev/null
+echo "$noise"
+kill -KILL $$
+)sh";
+
+// A temp dir for one test: bin/lp is the stand-in, put first on the program's PATH; work/ is the
+// program's working directory. The stand-in's script finds the temp dir in $here, and in $noise a
+// line of NOISE, a character the program never draws: any of it on the screen came from the
+// stand-in.
+class StandInSpooler {
  public:
-  FailingLp() {
+  explicit StandInSpooler(std::string_view script) {
     std::string pattern = (fs::temp_directory_path() / "korvale-e2e-lp-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
     dir_ = pattern;
-    std::ofstream(dir_ / "lp") << "#!/bin/sh\necho started >> '" << StartsFile().string()
-                               << "'\ncat > /dev/null\nexit 1\n";
-    fs::permissions(dir_ / "lp", fs::perms::owner_all);
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(WorkDir());
+    std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\nhere='" << dir_.string() << "'\nnoise='"
+                                        << std::string(80, NOISE) << "'\n"
+                                        << script;
+    fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
   }
-  ~FailingLp() { fs::remove_all(dir_); }
-  FailingLp(const FailingLp&) = delete;
-  FailingLp& operator=(const FailingLp&) = delete;
+  ~StandInSpooler() { fs::remove_all(dir_); }
+  StandInSpooler(const StandInSpooler&) = delete;
+  StandInSpooler& operator=(const StandInSpooler&) = delete;
 
   SessionOptions Options() const {
     SessionOptions options;
+    options.working_directory = WorkDir().string();
     const char* path = std::getenv("PATH");
-    options.environment.emplace_back("PATH", dir_.string() + (path != nullptr ? ":" + std::string(path) : ""));
+    options.environment.emplace_back("PATH",
+                                     (dir_ / "bin").string() + (path != nullptr ? ":" + std::string(path) : ""));
     return options;
   }
-  bool Started() const { return fs::exists(StartsFile()); }
+  fs::path WorkDir() const { return dir_ / "work"; }
+  fs::path Path(std::string_view relative) const { return dir_ / relative; }
 
  private:
-  fs::path StartsFile() const { return dir_ / "starts"; }
   fs::path dir_;
 };
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Nodes 1, 2, 3 and 5 in use, 4 a hole. 1 and 2 link both ways, 1's second target after a slot
+// emptied by a deletion. 3 was shut down when saved (status END_MARK, its link to 5 kept); 5 lost
+// its only link (status 0). Node 1's description holds a letter beyond ASCII.
+NetworkTables SmallNetwork() {
+  NetworkStore store;
+  for (int n : {1, 2, 3, 5}) store.NodeTable[n] = static_cast<std::int16_t>(n);
+  store.StoreDescription(1, "Input \x81nit");
+  store.StoreDescription(2, "Hidden, two ways");
+  store.StoreDescription(3, "Shut down");
+  store.StoreDescription(5, "Output");
+  store.LinkTable[1] = {1, 2, 0, 5};
+  store.ValueTable[1][2] = 1.5f;
+  store.ValueTable[1][5] = -2.25f;
+  store.LinkTable[2] = {1, 1};
+  store.ValueTable[2][1] = 0.5f;
+  store.LinkTable[3] = {END_MARK, 5};
+  store.ValueTable[3][5] = 3.0f;
+  return TablesOf(store);
+}
+
+// The job the command hands over for the tables at the clock reading: the report run on a headless
+// console, answering Y and taking the paper pause, into a capture.
+std::string ExpectedJob(const NetworkTables& tables, Command command, const ClockReading& reading) {
+  HeadlessDevice device;
+  device.set_clock(reading);
+  Console console{device};
+  TrapState traps;
+  console.set_failure_handler(&traps);
+  NetworkStore store;
+  ApplyTables(tables, store);
+  CaptureDestination capture;
+  Program program{console, store, traps, &capture};
+  device.Type("y ");
+  traps.Install(Trap::General);
+  RunUnderTrap(program, command);
+  if (capture.jobs().size() != 1 || !capture.jobs()[0].finished)
+    throw std::logic_error("the headless report printed no whole job");
+  return capture.jobs()[0].bytes;
+}
+
+// The clock reading of a heading line «<title>  mm-dd-yyyy  hh:mm:ss» that starts the job.
+std::optional<ClockReading> HeadingReading(const std::string& job, const std::string& title) {
+  const std::size_t end = job.find("\r\n");
+  if (end == std::string::npos || !job.starts_with(title + "  ")) return std::nullopt;
+  const std::string stamp = job.substr(title.size() + 2, end - title.size() - 2);
+  ClockReading reading;
+  char tail = 0;
+  if (stamp.size() != 20 || std::sscanf(stamp.c_str(), "%2d-%2d-%4d  %2d:%2d:%2d%c", &reading.month, &reading.day,
+                                        &reading.year, &reading.hour, &reading.minute, &reading.second, &tail) != 6)
+    return std::nullopt;
+  return reading;
+}
+
+// The local clock showed the reading at some second from first to last.
+bool ShownBetween(const ClockReading& reading, std::time_t first, std::time_t last) {
+  for (std::time_t t = first; t <= last; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    if (reading == ClockReading{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                local.tm_min, local.tm_sec})
+      return true;
+  }
+  return false;
+}
 
 ::testing::AssertionResult ShowsIn(const TerminalSession& session, int row, std::string_view text, int fg) {
   if (session.Text(row, 1, static_cast<int>(text.size())) != text || session.Cell(row, 1).foreground != fg)
@@ -51,8 +170,35 @@ class FailingLp {
   return ::testing::AssertionSuccess();
 }
 
+// Menu command 10 with the file name, from the menu back to the menu.
+::testing::AssertionResult LoadNetworkFile(TerminalSession& session, const std::string& name) {
+  session.Send("10");
+  if (auto asked = session.WaitForText(12, 1, "Load a 'previously saved' file,"); !asked) return asked;
+  session.Send("y");
+  if (auto prompt = session.WaitForText(12, 1, "Enter up to an eight character input file name:"); !prompt)
+    return prompt;
+  session.Send(name + "\r");
+  if (auto loaded = session.WaitForText(19, 1, "Press any key to continue..."); !loaded) return loaded;
+  if (session.Text(17, 1, 34 + static_cast<int>(name.size())) != "Information now loaded from file " + name + ".")
+    return ::testing::AssertionFailure() << "the load did not succeed\n" << session.Dump();
+  session.Send("k");
+  return session.WaitForMenu();
+}
+
+// A report as the user asks for it: the choice, Y, and the row of the paper question's pause.
+struct ReportChoice {
+  const char* choice;
+  Command command;
+  std::string title;
+  int pause_row;
+};
+const ReportChoice REPORTS[] = {
+    {"08", PrintConfigurationReport, "NODE CONFIGURATIONS", 14},
+    {"12", PrintSketchSheets, "NODE SKETCH WORKSHEETS", 18},
+};
+
 TEST(PrintedReportsInTerminal, WithNoNodesNeitherReportTouchesThePrinter) {
-  const FailingLp lp;
+  const StandInSpooler lp(FAILING_LP);
   TerminalSession session(lp.Options());
   ASSERT_TRUE(session.StartAtMenu());
 
@@ -77,7 +223,76 @@ TEST(PrintedReportsInTerminal, WithNoNodesNeitherReportTouchesThePrinter) {
   session.Send("k");
   ASSERT_TRUE(session.WaitForMenu());
 
-  EXPECT_FALSE(lp.Started());
+  EXPECT_FALSE(fs::exists(lp.Path("runs")));
+  session.Send("17y");
+  EXPECT_EQ(session.WaitForExit(), Exited(0));
+}
+
+TEST(PrintedReportsInTerminal, EachReportReachesTheSpoolerWholeAndNothingOfItShows) {
+  const StandInSpooler lp(RECORDING_LP);
+  const NetworkTables network = SmallNetwork();
+  WriteNetworkFile((lp.WorkDir() / "NET1").string(), network);
+  TerminalSession session(lp.Options());
+  ASSERT_TRUE(session.StartAtMenu());
+  ASSERT_TRUE(LoadNetworkFile(session, "NET1"));
+
+  int run = 0;
+  for (const ReportChoice& report : REPORTS) {
+    SCOPED_TRACE(report.choice);
+    session.Send(report.choice);
+    session.Send("y");
+    ASSERT_TRUE(session.WaitForText(report.pause_row, 1, "Press any key to continue..."));
+    const std::time_t before = std::time(nullptr);
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitForMenu());
+    const std::time_t after = std::time(nullptr);
+
+    // The spooler has ended by the time the menu returns.
+    const fs::path job_dir = lp.Path("jobs/" + std::to_string(++run));
+    EXPECT_EQ(ReadFile(job_dir / "arguments"), "-t\n" + report.title + "\n");
+    const std::string job = ReadFile(job_dir / "input");
+    const std::optional<ClockReading> heading = HeadingReading(job, report.title);
+    ASSERT_TRUE(heading) << "the job does not start with its heading:\n" << job.substr(0, 100);
+    EXPECT_TRUE(ShownBetween(*heading, before, after)) << "the heading is not the time of printing";
+    EXPECT_EQ(job, ExpectedJob(network, report.command, *heading));
+    // Independent of the headless run: CR LF line ends throughout, the text in UTF-8.
+    EXPECT_TRUE(job.ends_with("\r\n"));
+    for (std::size_t at = job.find('\n'); at != std::string::npos; at = job.find('\n', at + 1))
+      ASSERT_TRUE(at > 0 && job[at - 1] == '\r') << "a line end without CR at byte " << at;
+    EXPECT_NE(job.find("Input \xC3\xBCnit" + std::string(70, ' ') + "\r\n"), std::string::npos);
+
+    EXPECT_EQ(session.Dump().find(NOISE), std::string::npos) << session.Dump();
+  }
+  EXPECT_FALSE(fs::exists(lp.Path("jobs/3")));
+
+  session.Send("17y");
+  EXPECT_EQ(session.WaitForExit(), Exited(0));
+}
+
+TEST(PrintedReportsInTerminal, ASpoolerThatFailsShowsPrinterProblemThenTheMenu) {
+  const StandInSpooler lp(FAILING_LP);
+  WriteNetworkFile((lp.WorkDir() / "NET1").string(), SmallNetwork());
+  TerminalSession session(lp.Options());
+  ASSERT_TRUE(session.StartAtMenu());
+  ASSERT_TRUE(LoadNetworkFile(session, "NET1"));
+
+  // 08 meets a spooler that refuses its job, 12 one that dies in the middle of its job.
+  for (const ReportChoice& report : REPORTS) {
+    SCOPED_TRACE(report.choice);
+    session.Send(report.choice);
+    session.Send("y");
+    ASSERT_TRUE(session.WaitForText(report.pause_row, 1, "Press any key to continue..."));
+    session.Send(" ");
+    // The trap's message at the print position, below the paper pause, then its own pause.
+    ASSERT_TRUE(session.WaitForText(report.pause_row + 3, 1, "Press any key to continue..."));
+    EXPECT_EQ(session.Text(report.pause_row + 1, 1, 18), "Printer problem...") << session.Dump();
+    EXPECT_TRUE(ShowsIn(session, report.pause_row + 3, "Press any key to continue...", RED));
+    EXPECT_EQ(session.Dump().find(NOISE), std::string::npos) << session.Dump();
+    session.Send("k");
+    ASSERT_TRUE(session.WaitForMenu());
+  }
+  EXPECT_EQ(ReadFile(lp.Path("runs")), "run\nrun\n");
+
   session.Send("17y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
