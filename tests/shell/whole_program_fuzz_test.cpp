@@ -9,12 +9,15 @@
 //   KORVALE_FUZZ_SEED   with ReplaysOneSeed: runs only that seed, as a failure report prints it
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -124,6 +127,9 @@ class FuzzKeyboard : public HeadlessDevice {
   template <class T, std::size_t N>
   const T& Pick(const T (&items)[N]) {
     return items[static_cast<std::size_t>(Uniform(0, static_cast<int>(N) - 1))];
+  }
+  const char* Pick(std::initializer_list<const char*> items) {
+    return items.begin()[Uniform(0, static_cast<int>(items.size()) - 1)];
   }
 
   void Push(const Key& key) {
@@ -253,44 +259,71 @@ class FuzzKeyboard : public HeadlessDevice {
     }
   }
 
-  std::optional<int> NodeInUse() {
+  // A node number of the store that is in use (in_use) or free, at random; nothing when none is.
+  std::optional<int> NodeOfStore(bool in_use) {
     if (store_ == nullptr) return std::nullopt;
-    int in_use[NODE_LIMIT];
+    int found[NODE_LIMIT];
     int count = 0;
     for (int n = 1; n <= NODE_LIMIT; ++n)
-      if (store_->NodeTable[n] != 0) in_use[count++] = n;
+      if ((store_->NodeTable[n] != 0) == in_use) found[count++] = n;
     if (count == 0) return std::nullopt;
-    return in_use[Uniform(0, count - 1)];
+    return found[Uniform(0, count - 1)];
+  }
+
+  int HighestInUse() const {
+    int top = 0;
+    if (store_ != nullptr)
+      for (int n = 1; n <= NODE_LIMIT; ++n)
+        if (store_->NodeTable[n] != 0) top = n;
+    return top;
   }
 
   std::string NodeNumber() {
     // An empty line is how some dialogues are left.
     if (Chance(0.06)) return "";
-    if (Chance(0.4)) {
-      if (const std::optional<int> node = NodeInUse()) {
+    if (Chance(0.35)) {
+      if (const std::optional<int> node = NodeOfStore(true)) {
         static const char* const endings[] = {".4", ".5", ".6", ".0", "e0", " ", "x"};
         return std::to_string(*node) + (Chance(0.8) ? "" : Pick(endings));
       }
     }
     const int roll = Uniform(0, 99);
-    if (roll < 45) return std::to_string(Uniform(1, 8));
-    if (roll < 62) return std::to_string(Uniform(1, 50));
-    if (roll < 70) {
-      static const char* const edges[] = {"0", "-1", "51", "50", "99", "32767", "32768", "-32768",
-                                          "-32769", "65536", "100000", "1E+07", "+3", "-0"};
-      return Pick(edges);
+    if (roll < 25) return std::to_string(Uniform(1, 8));
+    if (roll < 37) return std::to_string(Uniform(1, 50));
+    if (roll < 60) {
+      // Just inside and just outside every range a dialogue checks.
+      const int top = HighestInUse();
+      switch (Uniform(0, 5)) {
+        case 0: return std::to_string(top + 1);
+        case 1: return std::to_string(top) + Pick({".4", ".5", ".6"});
+        case 2: {
+          const std::optional<int> free = NodeOfStore(false);
+          return free ? std::to_string(*free) : "0";
+        }
+        default: {
+          static const char* const edges[] = {"0", "51", "50", "50.5", "50.49", "50.51", ".5", ".49",
+                                              ".51", "-0", "-1", "52", "-.5", "1"};
+          return Pick(edges);
+        }
+      }
     }
-    if (roll < 82) {
+    if (roll < 72) {
       static const char* const fractions[] = {".5", ".4999", ".5001", ".25", ".75", ".6", ".4", ".1"};
       return std::to_string(Uniform(0, 50)) + Pick(fractions);
+    }
+    if (roll < 80) {
+      static const char* const large[] = {"99", "32767", "32768", "-32768", "-32769", "65536",
+                                          "100000", "1E+07", "+3", "32767.5", "-32768.5"};
+      return Pick(large);
     }
     if (roll < 90) {
       static const char* const forms[] = {"1e1",   "5E0",   "2.5D1", "1e38",  "1e39", "-1e39",
                                           "1e-45", "3E",    "4e+",   "&H1F",  "&O17", "&777",
-                                          "&H",    "&H7FFF", "2e1",  ".05e2", "4.9999999", "49.5"};
+                                          "&H",    "&H7FFF", "2e1",  ".05e2", "4.9999999", "49.5",
+                                          "&H33",  "&62",   "5.1e1", "0.0000001"};
       return Pick(forms);
     }
-    static const char* const junk[] = {"", " ", "abc", "-", ".", "+.", "1..2", "--3", " 7x",
+    static const char* const junk[] = {" ", "abc", "-", ".", "+.", "1..2", "--3", " 7x",
                                        "\t5", "1,2", "3 4", "Y", "N", "ENDX"};
     return Pick(junk);
   }
@@ -344,7 +377,7 @@ class FuzzKeyboard : public HeadlessDevice {
   std::string FileName() {
     const int roll = Uniform(0, 99);
     if (roll < 60) {
-      static const char* const names[] = {"NET1", "A", "SAMPLE", "FULL", "CHAIN", "BAD",
+      static const char* const names[] = {"NET1", "A", "SAMPLE", "FULL", "CHAIN", "FOREIGN", "BAD",
                                           "net1", "N2", "B.NET", "12345678", "LINKS"};
       return Pick(names);
     }
@@ -388,14 +421,74 @@ class ScratchFolder {
   fs::path root_;
 };
 
+// Statuses that no command writes, which only a file made elsewhere brings; the reader takes any.
+constexpr std::int16_t FOREIGN_STATUSES[] = {2, -7, 30000};
+
+// What a file made elsewhere can hold and the reader still takes: the statuses above, a node in use
+// with status 0 and targets, status 1 without targets, a shut-down status with targets, a link to
+// itself, links to numbers not in use, a target twice, rows with links for numbers not in use,
+// descriptions with control bytes, values at the edges of single precision.
+NetworkStore ForeignNetwork() {
+  NetworkStore store;
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 33}) {
+    store.NodeTable[n] = static_cast<std::int16_t>(n);
+    store.StoreDescription(n, "Foreign " + std::to_string(n) + " \r\t\x7f\x01");
+  }
+  const auto link = [&](int from, std::initializer_list<int> targets) {
+    int slot = 1;
+    for (int t : targets) {
+      store.LinkTable[from][slot] = static_cast<std::int16_t>(t);
+      store.ValueTable[from][t] = slot % 2 == 0 ? -3.4e38F : 1.0e-45F;
+      slot += 2;
+    }
+  };
+  store.LinkTable[1][0] = FOREIGN_STATUSES[0];
+  link(1, {2, 3, 20});
+  store.LinkTable[2][0] = FOREIGN_STATUSES[1];
+  link(2, {1, 33});
+  store.LinkTable[3][0] = 0;
+  link(3, {4, 1});
+  store.LinkTable[4][0] = 1;
+  store.LinkTable[5][0] = FOREIGN_STATUSES[2];
+  link(5, {6, 7, 8});
+  store.LinkTable[6][0] = END_MARK;
+  link(6, {1, 2});
+  store.LinkTable[7][0] = 1;
+  link(7, {7, 8});
+  store.LinkTable[8][0] = 1;
+  link(8, {40, 41, 9});
+  store.LinkTable[9][0] = 1;
+  link(9, {10, 10, 10});
+  store.LinkTable[10][0] = 1;
+  link(10, {1, 11, 12});
+  store.LinkTable[11][0] = END_MARK;
+  store.LinkTable[20][0] = 1;
+  link(20, {33, 1});
+  store.LinkTable[33][0] = 1;
+  link(33, {20, 50});
+  store.LinkTable[45][0] = 1;
+  link(45, {1, 2, 33});
+  store.LinkTable[50][0] = END_MARK;
+  link(50, {1});
+  return store;
+}
+
 void PutFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// A network file the reader takes; throws NetworkFileFault when it would refuse it, as a seed file
+// that no load can bring in would quietly narrow every run.
+void PutNetworkFile(const std::string& name, const NetworkStore& store) {
+  const std::string bytes = NetworkFileBytes(TablesOf(store));
+  ParseNetworkFile(bytes);
+  PutFile(name, bytes);
 }
 
 // Networks a load can bring in, as the program itself writes them: a varied one, a full one with
 // dense links, a chain through all 50 nodes in the last slots, and a file the reader refuses.
 void PutNetworkFiles() {
-  PutFile("SAMPLE", NetworkFileBytes(TablesOf(testing::SampleNetwork())));
+  PutNetworkFile("SAMPLE", testing::SampleNetwork());
 
   NetworkStore full;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
@@ -416,7 +509,7 @@ void PutNetworkFiles() {
     if (t != 26) full.LinkTable[1][slot++] = static_cast<std::int16_t>(t);
   full.LinkTable[1][49] = 2;
   full.LinkTable[1][50] = 3;
-  PutFile("FULL", NetworkFileBytes(TablesOf(full)));
+  PutNetworkFile("FULL", full);
 
   NetworkStore chain;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
@@ -429,14 +522,16 @@ void PutNetworkFiles() {
       chain.ValueTable[n][n + 1] = n <= NODE_LIMIT / 2 ? 3.4e38F : -3.4e38F;
     }
   }
-  PutFile("CHAIN", NetworkFileBytes(TablesOf(chain)));
+  PutNetworkFile("CHAIN", chain);
+
+  PutNetworkFile("FOREIGN", ForeignNetwork());
 
   const std::string sample = NetworkFileBytes(TablesOf(testing::SmallNetwork()));
   PutFile("BAD", testing::UpToLine(sample, 300));
 }
 
 // The first broken rule of the store, or "". Files the program writes hold statuses 0, 1 and
-// END_MARK only, so those are the only ones a run can meet.
+// END_MARK only; any other status a run meets must have come from the foreign file.
 std::string StoreFault(const NetworkStore& store) {
   const auto at = [](const char* table, int n, int s = -1) {
     return std::string(table) + "[" + std::to_string(n) + "]" + (s >= 0 ? "[" + std::to_string(s) + "]" : "");
@@ -455,7 +550,8 @@ std::string StoreFault(const NetworkStore& store) {
     if (store.ShutDownList[n] != 0 && store.ShutDownList[n] != n)
       return at("ShutDownList", n) + " = " + std::to_string(store.ShutDownList[n]);
     const std::int16_t status = store.LinkTable[n][0];
-    if (status != 0 && status != 1 && status != END_MARK)
+    if (status != 0 && status != 1 && status != END_MARK &&
+        std::find(std::begin(FOREIGN_STATUSES), std::end(FOREIGN_STATUSES), status) == std::end(FOREIGN_STATUSES))
       return at("LinkTable", n, 0) + " (status) = " + std::to_string(status);
     for (int s = 1; s <= NODE_LIMIT; ++s)
       if (store.LinkTable[n][s] < 0 || store.LinkTable[n][s] > NODE_LIMIT)
