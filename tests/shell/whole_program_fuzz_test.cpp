@@ -233,11 +233,11 @@ class FuzzKeyboard : public HeadlessDevice {
       case LineKind::FileName: line = FileName(); break;
     }
     TypeWithNoise(line);
+    Push(keys::Enter);
     if (Chance(0.02)) {
-      // A few keys that the line entry is not waiting for: the command takes them elsewhere.
+      // Typed ahead: whatever the dialogue reads next takes them.
       for (int i = Uniform(1, 4); i > 0; --i) Push(StrayKey());
     }
-    Push(keys::Enter);
   }
 
   // Types the line, now and then with editing keys, cursor keys or control codes among it.
