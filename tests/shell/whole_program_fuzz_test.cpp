@@ -485,11 +485,13 @@ void PutNetworkFile(const std::string& name, const NetworkStore& store) {
   PutFile(name, bytes);
 }
 
-// Networks a load can bring in, as the program itself writes them: a varied one, a full one with
-// dense links, a chain through all 50 nodes in the last slots, and a file the reader refuses.
+// Networks a load can bring in: a varied one, a full one, a chain through all 50 nodes in the last
+// slots, as the program itself writes them; a foreign one; and a file the reader refuses.
 void PutNetworkFiles() {
   PutNetworkFile("SAMPLE", testing::SampleNetwork());
 
+  // Every node links to every other one and to its successor a second time, so every slot is
+  // taken: a link from any node (a fraction passes the duplicate check) finds no slot.
   NetworkStore full;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     full.NodeTable[n] = static_cast<std::int16_t>(n);
@@ -497,18 +499,12 @@ void PutNetworkFiles() {
     full.LinkTable[n][0] = n % 7 == 0 ? END_MARK : 1;
     int slot = 1;
     for (int t = 1; t <= NODE_LIMIT; ++t) {
-      if (t == n || (n * t) % 3 == 0) continue;
+      if (t == n) continue;
       full.LinkTable[n][slot++] = static_cast<std::int16_t>(t);
       full.ValueTable[n][t] = static_cast<float>(n - t) / 4.0F;
     }
+    full.LinkTable[n][NODE_LIMIT] = static_cast<std::int16_t>(n % NODE_LIMIT + 1);
   }
-  // Node 1 has every slot taken, by all nodes but itself and 26 and by 2 and 3 twice: a link from
-  // it to 26 finds no slot.
-  int slot = 1;
-  for (int t = 2; t <= NODE_LIMIT; ++t)
-    if (t != 26) full.LinkTable[1][slot++] = static_cast<std::int16_t>(t);
-  full.LinkTable[1][49] = 2;
-  full.LinkTable[1][50] = 3;
   PutNetworkFile("FULL", full);
 
   NetworkStore chain;
