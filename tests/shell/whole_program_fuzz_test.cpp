@@ -585,6 +585,23 @@ std::string ConsoleFault(const Console& console) {
   return "";
 }
 
+// Hands console step failures on to the traps and keeps them: every console argument the commands
+// pass is a position, colour or column of their own layout, so a failing one is a fault even where
+// the general trap skips it.
+class WatchedTraps : public StepFailureHandler {
+ public:
+  explicit WatchedTraps(TrapState& traps) : traps_(traps) {}
+  void StepFailed(std::string_view what) override {
+    if (first_failure_.empty()) first_failure_ = std::string(what);
+    traps_.StepFailed(what);
+  }
+  const std::string& first_failure() const { return first_failure_; }
+
+ private:
+  TrapState& traps_;
+  std::string first_failure_;
+};
+
 // Printer jobs of one command: mostly sound, now and then failing in one of the ways a printer
 // fails, so that the printer trap is driven too.
 void StagePrinter(CaptureDestination& printer, std::mt19937& random) {
@@ -618,12 +635,21 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
            "\nlast keys: " + keyboard.RecentKeys() + "\nscreen:\n" + ScreenDump(console.screen());
   };
 
+  const auto fault_of = [](const NetworkStore& store, const Console& console, const WatchedTraps& watched) {
+    std::string fault = StoreFault(store);
+    if (fault.empty()) fault = ConsoleFault(console);
+    if (fault.empty() && !watched.first_failure().empty())
+      fault = "a console step failed: " + watched.first_failure();
+    return fault;
+  };
+
   while (!keyboard.spent()) {
     ++result.program_runs;
     NetworkStore store;
     TrapState traps;
+    WatchedTraps watched(traps);
     Console console(keyboard);
-    console.set_failure_handler(&traps);
+    console.set_failure_handler(&watched);
     Program program{console, store, traps};
     keyboard.set_store(&store);
     bool going_on = true;
@@ -636,17 +662,14 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
         going_on = MenuPass(program);
         program.printer = nullptr;
         ++result.commands;
-        std::string fault = StoreFault(store);
-        if (fault.empty()) fault = ConsoleFault(console);
-        if (!fault.empty()) {
+        if (const std::string fault = fault_of(store, console, watched); !fault.empty()) {
           result.fault = report(fault, console);
           return result;
         }
       }
     } catch (const ScriptExhausted&) {
-      std::string fault = StoreFault(store);
-      if (fault.empty()) fault = ConsoleFault(console);
-      if (!fault.empty()) result.fault = report(fault + " (as the keys ran out)", console);
+      if (const std::string fault = fault_of(store, console, watched); !fault.empty())
+        result.fault = report(fault + " (as the keys ran out)", console);
       break;
     } catch (const StepFailure& failure) {
       result.fault = report(std::string("a step failure escaped the menu: ") + failure.what(), console);
