@@ -240,7 +240,16 @@ void TerminalSession::Pump(std::chrono::milliseconds wait) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     Pump();
-    if (condition()) return ::testing::AssertionSuccess();
+    if (condition()) {
+      // The frame that satisfied the condition may still be arriving: take what follows until the
+      // program has been quiet for a moment (it is then waiting for a key), and check again.
+      std::size_t before = 0;
+      do {
+        before = bytes_received_;
+        ReadAvailable(150);
+      } while (bytes_received_ != before && !output_closed_ && Clock::now() < deadline);
+      if (condition()) return ::testing::AssertionSuccess();
+    }
     if (output_closed_ || Clock::now() >= deadline) break;
     ReadAvailable(50);
   }
