@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -24,7 +25,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "network/network_store.h"
 #include "reports/print_capture.h"
@@ -309,7 +309,8 @@ class FuzzKeyboard : public HeadlessDevice {
     }
     if (roll < 72) {
       static const char* const fractions[] = {".5", ".4999", ".5001", ".25", ".75", ".6", ".4", ".1"};
-      return std::to_string(Uniform(0, 50)) + Pick(fractions);
+      const int whole = Uniform(0, 50);
+      return std::to_string(whole) + Pick(fractions);
     }
     if (roll < 80) {
       static const char* const large[] = {"99", "32767", "32768", "-32768", "-32769", "65536",
@@ -332,8 +333,15 @@ class FuzzKeyboard : public HeadlessDevice {
     const int roll = Uniform(0, 99);
     if (roll < 60) {
       char text[40];
-      const double magnitude = std::pow(10.0, Uniform(-12, 12)) * Uniform(1, 999) / 100.0;
-      std::snprintf(text, sizeof text, Chance(0.5) ? "%g" : "%.9f", Chance(0.3) ? -magnitude : magnitude);
+      // Random draws stay one to a statement, so that a seed gives the same keys whatever order a
+      // compiler evaluates operands in.
+      const int exponent = Uniform(-12, 12);
+      const double magnitude = std::pow(10.0, exponent) * Uniform(1, 999) / 100.0;
+      const double value = Chance(0.3) ? -magnitude : magnitude;
+      if (Chance(0.5))
+        std::snprintf(text, sizeof text, "%g", value);
+      else
+        std::snprintf(text, sizeof text, "%.9f", value);
       return text;
     }
     static const char* const forms[] = {"",       "0",      "-",       ".",      "1e39",  "-1e39",
