@@ -1,12 +1,15 @@
-// korvale-net: queries over a saved network file, from the command line.
+// korvale-net: queries over a saved network file, its picture and its check, from the command line.
 //
 //   korvale-net paths FILE FROM TO [--limit N] [--count]
+//   korvale-net dot FILE
+//   korvale-net check FILE
 //   korvale-net --help
 //
 // Each subcommand is an entry of COMMANDS: its name, its synopsis and help lines, the options it
-// takes, and the procedure that runs it on the parsed arguments. Exit status: 0 when the query ran,
-// 1 when it could not be carried out (the output could not be written), 2 for a bad command line,
-// file or node number.
+// takes, and the procedure that runs it on the parsed arguments. Every file is read by the
+// program's own reader (menu command 10). Exit status: 0 when the command ran, 1 when it could not
+// be carried out (the output could not be written), 2 for a bad command line, file or node number.
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,7 @@
 
 #include "network/network_store.h"
 #include "query/path_enumerator.h"
+#include "shell/code_page_437.h"
 #include "shell/number_text.h"
 #include "storage/network_file.h"
 
@@ -145,6 +149,15 @@ class Output {
   bool failed_ = false;
 };
 
+// The exit status of a command whose output is complete.
+int Finished(Output& out) {
+  if (!out.Finish()) {
+    std::fprintf(stderr, "korvale-net: cannot write the output: %s\n", std::strerror(errno));
+    return EXIT_FAILED;
+  }
+  return 0;
+}
+
 int RunPaths(const Arguments& args) {
   if (args.operands.size() != 3) throw UsageError("paths needs FILE FROM TO");
   const std::string& path = args.operands[0];
@@ -183,11 +196,116 @@ int RunPaths(const Arguments& args) {
   }
   const bool cut_short = found == limit && paths.Next();
   out.Line(std::to_string(found) + (found == 1 ? " path" : " paths") + (cut_short ? " (limit reached)" : ""));
-  if (!out.Finish()) {
-    std::fprintf(stderr, "korvale-net: cannot write the output: %s\n", std::strerror(errno));
-    return EXIT_FAILED;
+  return Finished(out);
+}
+
+// A text as a DOT quoted string that Graphviz shows as it stands: a quote or backslash is escaped
+// (a backslash would start an escape such as \N), & is written &amp; (Graphviz reads character
+// entities in labels), and a line feed becomes the line break \n.
+std::string DotString(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char ch : text) {
+    if (ch == '"' || ch == '\\') {
+      quoted += '\\';
+      quoted += ch;
+    } else if (ch == '&') {
+      quoted += "&amp;";
+    } else if (ch == '\n') {
+      quoted += "\\n";
+    } else {
+      quoted += ch;
+    }
   }
-  return 0;
+  return quoted + '"';
+}
+
+// A node's description as it shows on the screen, in UTF-8, without its trailing blanks.
+std::string ShownDescription(const NetworkStore& store, int node) {
+  std::string text = Cp437ToUtf8(store.DescriptionOf(node));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Whether a node's links are in force, as the path finder takes them: a status other than 0 and
+// END_MARK.
+bool LinksInForce(std::int16_t status) { return status != 0 && status != END_MARK; }
+
+bool HasTargets(const NetworkStore& store, int node) {
+  for (int slot = 1; slot <= NODE_LIMIT; ++slot)
+    if (store.LinkTable[node][slot] != 0) return true;
+  return false;
+}
+
+// The network as a Graphviz digraph: the nodes in use in number order, each labelled «n:
+// description», then every node's targets in slot order, each link labelled with its value. Links
+// in force are solid; the kept targets of a node with status END_MARK (shut down) or 0 are dashed.
+// A node with status 0 has a dotted outline and "(no links)" under its description. A target that
+// is no node in use (a shut-down node keeps its target when that node is deleted) is drawn as a
+// plain «n (not in use)».
+int RunDot(const Arguments& args) {
+  if (args.operands.size() != 1) throw UsageError("dot needs FILE");
+  const NetworkStore store = LoadedNetwork(args.operands[0]);
+
+  std::array<bool, NODE_LIMIT + 1> targeted{};
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if (store.NodeTable[n] == 0) continue;
+    for (int slot = 1; slot <= NODE_LIMIT; ++slot) targeted[static_cast<std::size_t>(store.LinkTable[n][slot])] = true;
+  }
+
+  Output out;
+  out.Line("digraph network {");
+  out.Line("  node [shape=box];");
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    const std::string id = std::to_string(n);
+    if (store.NodeTable[n] == 0) {
+      if (targeted[static_cast<std::size_t>(n)])
+        out.Line("  " + id + " [label=" + DotString(id + " (not in use)") + ", shape=plaintext];");
+      continue;
+    }
+    const std::string description = ShownDescription(store, n);
+    std::string label = description.empty() ? id : id + ": " + description;
+    std::string marks;
+    const std::int16_t status = store.LinkTable[n][0];
+    if (status == 0) {
+      label += "\n(no links)";
+      marks = ", style=dotted, tooltip=\"link status 0\"";
+    } else if (status == END_MARK && HasTargets(store, n)) {
+      marks = ", tooltip=\"output shut down\"";
+    }
+    out.Line("  " + id + " [label=" + DotString(label) + marks + "];");
+  }
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if (store.NodeTable[n] == 0) continue;
+    const std::string style = LinksInForce(store.LinkTable[n][0]) ? "" : ", style=dashed";
+    for (int slot = 1; slot <= NODE_LIMIT; ++slot) {
+      const std::int16_t target = store.LinkTable[n][slot];  // the reader keeps it within 0 to 50
+      if (target == 0) continue;
+      out.Line("  " + std::to_string(n) + " -> " + std::to_string(target) + " [label=" +
+               DotString(BareNumberText(store.ValueTable[n][target])) + style + "];");
+    }
+  }
+  out.Line("}");
+  return Finished(out);
+}
+
+// Reads the file as menu command 10 does. A fault in its contents is told as «FILE: line L:
+// reason» on standard error, with status 2.
+int RunCheck(const Arguments& args) {
+  if (args.operands.size() != 1) throw UsageError("check needs FILE");
+  const std::string& path = args.operands[0];
+  NetworkStore store;
+  try {
+    ApplyTables(ReadNetworkFile(path), store);
+  } catch (const NetworkFileFault& fault) {
+    std::fprintf(stderr, "%s: line %d: %s\n", path.c_str(), fault.line(), fault.reason().c_str());
+    return EXIT_BAD_INPUT;
+  } catch (const StepFailure& failure) {
+    throw InputError(failure.what());
+  }
+  store.RecountNodes();
+  Output out;
+  out.Line(path + ": a network of " + std::to_string(store.NodeCount) + (store.NodeCount == 1 ? " node" : " nodes"));
+  return Finished(out);
 }
 
 struct Command {
@@ -209,17 +327,28 @@ constexpr Command COMMANDS[] = {
      "    --limit N   list at most N paths\n"
      "    --count     print only the number of paths\n",
      PATHS_OPTIONS, RunPaths},
+    {"dot", "dot FILE",
+     "    Writes the network saved in FILE as a Graphviz graph (DOT), to be drawn with dot:\n"
+     "    korvale-net dot NET1 | dot -Tsvg > net1.svg. The nodes in use with their number and\n"
+     "    description; links with their values; the kept links of a shut-down node dashed;\n"
+     "    a node with link status 0 dotted, marked \"(no links)\".\n",
+     {}, RunDot},
+    {"check", "check FILE",
+     "    Reads FILE as menu command 10 would. Prints \"FILE: a network of N nodes\" when it\n"
+     "    reads, or names the first fault as \"FILE: line L: reason\" (exit status 2).\n",
+     {}, RunCheck},
 };
 
 void PrintHelp(std::FILE* stream) {
   std::fputs("Usage: korvale-net COMMAND ARGUMENTS...\n"
-             "Queries over a network file saved by korvale (menu command 11).\n\nCommands:\n",
+             "Queries, pictures and checks of a network file saved by korvale (menu command 11).\n\n"
+             "Commands:\n",
              stream);
   for (const Command& command : COMMANDS)
     std::fprintf(stream, "  %.*s\n%.*s", static_cast<int>(command.synopsis.size()), command.synopsis.data(),
                  static_cast<int>(command.help.size()), command.help.data());
   std::fputs("  --help\n    Shows this help.\n\n"
-             "Exit status: 0 when the query ran, 1 when it could not be carried out (its output\n"
+             "Exit status: 0 when the command ran, 1 when it could not be carried out (its output\n"
              "could not be written), 2 for a bad command line, an unreadable or faulty file, or a\n"
              "bad node number.\n",
              stream);

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "network/network_store.h"
@@ -53,9 +55,9 @@ class KorvaleNetTest : public ::testing::Test {
     return path;
   }
 
-  // Runs korvale-net with the arguments; standard output and error go to files in the temp dir.
-  ToolRun KorvaleNet(std::vector<std::string> args) {
-    args.insert(args.begin(), KORVALE_NET_BINARY);
+  // Runs the program (a path, or a name looked up on the PATH) with its arguments; standard
+  // output and error go to files in the temp dir.
+  ToolRun Run(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -66,7 +68,7 @@ class KorvaleNetTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     ToolRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
       int status = 0;
       ::waitpid(pid, &status, 0);
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -75,6 +77,11 @@ class KorvaleNetTest : public ::testing::Test {
     run.out = ReadWhole(out);
     run.err = ReadWhole(err);
     return run;
+  }
+
+  ToolRun KorvaleNet(std::vector<std::string> args) {
+    args.insert(args.begin(), KORVALE_NET_BINARY);
+    return Run(std::move(args));
   }
 
   fs::path dir_;
@@ -184,6 +191,12 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
       {{"paths", file, "1", "4", "--count=3"}, "--count takes no value"},
       {{"paths", file, "1", "4", "--fast"}, "unknown option --fast"},
       {{"route", file, "1", "4"}, "unknown command 'route'"},
+      {{"dot"}, "dot needs FILE"},
+      {{"dot", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
+      {{"dot", (dir_ / "TEXT").string()}, "not a network file: line 2"},
+      {{"check", file, file}, "check needs FILE"},
+      {{"check", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
+      {{"check", file, "--fast"}, "unknown option --fast"},
   };
   for (const Case& c : cases) {
     const ToolRun run = KorvaleNet(c.args);
@@ -200,9 +213,143 @@ TEST_F(KorvaleNetTest, HelpNamesEveryCommand) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Usage: korvale-net COMMAND"), std::string::npos);
   EXPECT_NE(run.out.find("paths FILE FROM TO [--limit N] [--count]"), std::string::npos);
+  EXPECT_NE(run.out.find("\n  dot FILE\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n  check FILE\n"), std::string::npos);
   run = KorvaleNet({"paths", "--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Usage: korvale-net paths FILE FROM TO"), std::string::npos);
+}
+
+
+// Node 1 links to 3 (slot 1) and 2 (slot 2) and carries quotes, a backslash and an entity in its
+// description; 2 links back to 1; 3 is shut down and keeps its links to 1 and to 7, deleted since;
+// 4 lost its only link (status 0) and has a code page 437 letter; 5 has no links and a blank
+// description; 6 is not in use.
+NetworkStore PictureNetwork() {
+  NetworkStore store;
+  Link(store, 1, 1, 3, 0.5f);
+  Link(store, 1, 2, 2, 1.5f);
+  Link(store, 2, 1, 1, -0.25f);
+  Link(store, 3, 2, 1, 2.0f);
+  Link(store, 3, 4, 7, 1e7f);
+  store.LinkTable[3][0] = END_MARK;
+  store.NodeTable[7] = 0;
+  store.StoreDescription(1, R"(Eye "left" \N &lt; R&D)");
+  store.NodeTable[4] = 4;
+  store.StoreDescription(4, "R\x82" "flex");
+  store.NodeTable[5] = 5;
+  store.LinkTable[5][0] = END_MARK;
+  store.StoreDescription(6, "gone");
+  store.LinkTable[6][1] = 2;  // a row left behind by a node not in use is no part of the picture
+  return store;
+}
+
+TEST_F(KorvaleNetTest, DrawsTheNetworkAsDot) {
+  const ToolRun run = KorvaleNet({"dot", Save(PictureNetwork())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, R"dot(digraph network {
+  node [shape=box];
+  1 [label="1: Eye \"left\" \\N &amp;lt; R&amp;D"];
+  2 [label="2: node 2"];
+  3 [label="3: node 3", tooltip="output shut down"];
+  4 [label="4: Réflex\n(no links)", style=dotted, tooltip="link status 0"];
+  5 [label="5"];
+  7 [label="7 (not in use)", shape=plaintext];
+  1 -> 3 [label=".5"];
+  1 -> 2 [label="1.5"];
+  2 -> 1 [label="-.25"];
+  3 -> 1 [label="2", style=dashed];
+  3 -> 7 [label="1E+07", style=dashed];
+}
+)dot");
+}
+
+// Whether a directory of the PATH holds an executable of the name.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const fs::path dir(std::string(dirs.substr(0, colon)));
+    if (!dir.empty() && ::access((dir / name).c_str(), X_OK) == 0) return true;
+    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
+  }
+  return false;
+}
+
+TEST_F(KorvaleNetTest, GraphvizDrawsTheDotText) {
+  if (!OnPath("dot")) GTEST_SKIP() << "Graphviz dot is not on the PATH";
+  const ToolRun picture = KorvaleNet({"dot", Save(PictureNetwork())});
+  ASSERT_EQ(picture.status, 0) << picture.err;
+  std::ofstream(dir_ / "net.dot", std::ios::binary) << picture.out;
+  const ToolRun run = Run({"dot", "-Tsvg", "-o", (dir_ / "net.svg").string(), (dir_ / "net.dot").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string svg = ReadWhole(dir_ / "net.svg");
+  // The description drawn as it stands, in SVG's own escapes; no node name put in for \N.
+  EXPECT_NE(svg.find(R"(>1: Eye &quot;left&quot; \N &amp;lt; R&amp;D<)"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">4: Réflex<"), std::string::npos);
+  EXPECT_NE(svg.find(">(no links)<"), std::string::npos);
+  EXPECT_NE(svg.find(">7 (not in use)<"), std::string::npos);
+  EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);
+  EXPECT_EQ(svg.find(">6"), std::string::npos);
+}
+
+TEST_F(KorvaleNetTest, CheckCountsTheNodesOfASoundFile) {
+  ToolRun run = KorvaleNet({"check", Save(PictureNetwork(), "NET1")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, (dir_ / "NET1").string() + ": a network of 5 nodes\n");
+  EXPECT_EQ(run.err, "");
+
+  NetworkStore one;
+  one.NodeTable[50] = 50;
+  run = KorvaleNet({"check", Save(one, "ONE")});
+  EXPECT_EQ(run.out, (dir_ / "ONE").string() + ": a network of 1 node\n");
+  run = KorvaleNet({"check", Save(NetworkStore(), "EMPTY")});
+  EXPECT_EQ(run.out, (dir_ / "EMPTY").string() + ": a network of 0 nodes\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(KorvaleNetTest, CheckNamesTheFirstFaultByLine) {
+  const std::string sound = NetworkFileBytes(TablesOf(Diamond()));
+  // The file's lines (CR LF each), the last one the end-of-file byte.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < sound.size();) {
+    const std::size_t end = sound.find('\n', at);
+    lines.push_back(sound.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+    at = end == std::string::npos ? sound.size() : end + 1;
+  }
+  ASSERT_EQ(lines.size(), 571u);
+  struct Case {
+    int line;             // the line replaced (1-based), or the first line cut off with cut
+    std::string text;     // its new text, CR LF added
+    bool cut;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {101, "", true, "the file ends before this line"},
+      {51, "1,0,0,0,0", false, "10 items expected, 5 found"},
+      {51, "1,0,51,0,0,0,0,0,0,0", false, "item 3 is target 51, outside 0 to 50"},
+      {52, "0,0,0,0,x,0,0,0,0,0", false, "item 5 is not a number"},
+      {53, "0,0,0,0,0,0,0,0,0,1E+39", false, "item 10 is beyond single precision"},
+      {60, "0,0,,0,0,0,0,0,0,0", false, "item 3 is empty"},
+      {561, "1,2,3,4,9", false, "item 5 (node 5) is 9, not 0 or 5"},
+      {570, "40000,0,0,0,0", false, "item 1 is outside -32768 to 32767"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (int i = 1; i <= static_cast<int>(lines.size()); ++i) {
+      if (i == c.line && c.cut) break;
+      bytes += i == c.line ? c.text + "\r\n" : lines[static_cast<std::size_t>(i - 1)];
+    }
+    const std::string file = (dir_ / "FAULTY").string();
+    std::ofstream(file, std::ios::binary) << bytes;
+    const ToolRun run = KorvaleNet({"check", file});
+    EXPECT_EQ(run.status, 2) << c.reason;
+    EXPECT_EQ(run.err, file + ": line " + std::to_string(c.line) + ": " + c.reason + "\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace
