@@ -9,10 +9,6 @@
 namespace korvale {
 namespace {
 
-// The highest node number a typed entry may designate: TopNode, the largest NodeTable entry, but
-// never past the tables whatever an entry holds.
-int HighestNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
-
 void Refuse(Console& console, std::string_view message) {
   console.PrintText(message, Ending::LineEnd);
   PressAnyKey(console);
@@ -36,7 +32,7 @@ void ChangeLinkValue(Program& program) {
     console.MoveCursor(10, 1);
     PrintPrompt(console, "Enter 'From Node' node #:");
     const float typed_from = NumberFromText(console.ReadLine());
-    if (typed_from < 1 || typed_from > HighestNode(store)) {
+    if (typed_from < 1 || typed_from > store.LastNode()) {
       Refuse(console, "Invalid node...");
       continue;
     }
@@ -54,7 +50,7 @@ void ChangeLinkValue(Program& program) {
     console.PrintText("", Ending::LineEnd);
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to = RoundToWhole(NumberFromText(console.ReadLine()));
-    if (!to || *to < 1 || *to > HighestNode(store)) {
+    if (!to || *to < 1 || *to > store.LastNode()) {
       Refuse(console, "Invalid node...");
       continue;
     }

@@ -14,11 +14,6 @@ namespace {
 
 enum class Next { Introduction, End };
 
-// The highest typed node number that can be valid. TopNode is the largest NodeTable entry; a loaded
-// file can carry it past NODE_LIMIT, and no typed number may index beyond the tables.
-float HighestValidNode(const NetworkStore& store) {
-  return static_cast<float>(std::min<int>(store.TopNode, NODE_LIMIT));
-}
 
 void Refuse(Console& console, std::string_view message) {
   console.PrintText(message, Ending::LineEnd);
@@ -62,7 +57,7 @@ Next ConnectFromNodes(Program& program, bool& repeat) {
     console.PrintText("", Ending::LineEnd);
     PrintPrompt(console, "Enter the FROM node:");
     const float typed_from = NumberFromText(console.ReadLine());
-    if (typed_from < 1 || typed_from > HighestValidNode(store)) {
+    if (typed_from < 1 || typed_from > store.LastNode()) {
       Refuse(console, "Invalid node...");
       return Next::Introduction;
     }
@@ -102,7 +97,7 @@ Next ConnectFromNodes(Program& program, bool& repeat) {
         Refuse(console, "You entered the original node...");
         return Next::Introduction;
       }
-      if (typed_to < 1 || typed_to > HighestValidNode(store)) {
+      if (typed_to < 1 || typed_to > store.LastNode()) {
         Refuse(console, "Invaid number...");
         return Next::Introduction;
       }

@@ -8,10 +8,6 @@
 namespace korvale {
 namespace {
 
-// The highest node number a typed entry may designate: TopNode, the largest NodeTable entry, but
-// never past the tables whatever an entry holds.
-int HighestNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
-
 // Whether some entry of ShutDownList equals the number as typed: a fraction matches none.
 bool IsListed(const NetworkStore& store, float typed) {
   for (int n = 1; n <= NODE_LIMIT; ++n)
@@ -59,7 +55,7 @@ void ShutDownNode(Program& program) {
     console.MoveCursor(12, 1);
     PrintPrompt(console, "Enter node # to be temporarily shut down:");
     const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > HighestNode(store)) {
+    if (typed < 1 || typed > store.LastNode()) {
       console.PrintText("Invalid...", Ending::LineEnd);
     } else if (IsListed(store, typed)) {
       console.PrintText("Already shut down...", Ending::LineEnd);
@@ -109,7 +105,7 @@ void ReactivateNode(Program& program) {
     console.MoveCursor(12, 1);
     PrintPrompt(console, "Enter node # to be returned to normal:");
     const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > HighestNode(store)) {
+    if (typed < 1 || typed > store.LastNode()) {
       console.PrintText("Invalid...", Ending::LineEnd);
     } else if (!IsListed(store, typed)) {
       console.PrintText("Node not found in 'turned off' list...", Ending::LineEnd);

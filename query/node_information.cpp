@@ -88,7 +88,7 @@ void ShowNodeInformation(Program& program) {
     console.ClearScreen();
     console.PrintText("'ASSOCIATED WITH' processing...", Ending::LineEnd);
     int counter = 1;
-    const int last = std::min<int>(store.TopNode, NODE_LIMIT);
+    const int last = store.LastNode();
     for (int i = 1; i <= last; ++i) {
       if (store.LinkTable[i][0] == 0) continue;
       for (int s = 1; s <= NODE_LIMIT; ++s) {

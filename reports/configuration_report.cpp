@@ -58,7 +58,7 @@ void PrintConfigurationReport(Program& program) {
   store.RecountNodes();
   store.NodeCount = 0;
   // TopNode may exceed NODE_LIMIT only through a hand-edited file; no loop goes past the tables.
-  const int top = std::min<int>(store.TopNode, NODE_LIMIT);
+  const int top = store.LastNode();
   for (int n = 1; n <= top; ++n) {
     if (store.NodeTable[n] == 0) continue;
     ++store.NodeCount;

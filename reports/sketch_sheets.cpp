@@ -43,7 +43,7 @@ void PrintSketchSheets(Program& program) {
   printer.PrintRule();
   int p = 0;
   // TopNode may exceed NODE_LIMIT only through a hand-edited file; no loop goes past the tables.
-  const int top = std::min<int>(store.TopNode, NODE_LIMIT);
+  const int top = store.LastNode();
   for (int n = 1; n <= top; ++n) {
     if (store.NodeTable[n] == 0) continue;
     printer.PrintText(store.DescriptionOf(n), Ending::LineEnd);
