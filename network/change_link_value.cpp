@@ -1,6 +1,5 @@
 #include "network/change_link_value.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "shell/dialogue.h"

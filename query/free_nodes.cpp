@@ -1,6 +1,5 @@
 #include "query/free_nodes.h"
 
-#include <algorithm>
 
 #include "shell/dialogue.h"
 

@@ -1,6 +1,5 @@
 #include "query/node_listings.h"
 
-#include <algorithm>
 #include <string>
 
 #include "shell/dialogue.h"
