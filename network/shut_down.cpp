@@ -1,6 +1,5 @@
 #include "network/shut_down.h"
 
-
 #include "shell/dialogue.h"
 #include "shell/number_text.h"
 

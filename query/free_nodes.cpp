@@ -1,14 +1,8 @@
 #include "query/free_nodes.h"
 
-
 #include "shell/dialogue.h"
 
 namespace korvale {
-namespace {
-
-
-}  // namespace
-
 void FindFreeNodes(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;

@@ -5,11 +5,6 @@
 #include "shell/dialogue.h"
 
 namespace korvale {
-namespace {
-
-
-}  // namespace
-
 void ShowNodesInUse(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
