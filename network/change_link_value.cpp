@@ -6,6 +6,7 @@
 #include "shell/number_text.h"
 
 namespace korvale {
+
 namespace {
 
 void Refuse(Console& console, std::string_view message) {

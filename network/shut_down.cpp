@@ -4,6 +4,7 @@
 #include "shell/number_text.h"
 
 namespace korvale {
+
 namespace {
 
 // Whether some entry of ShutDownList equals the number as typed: a fraction matches none.

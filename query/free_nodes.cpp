@@ -3,6 +3,7 @@
 #include "shell/dialogue.h"
 
 namespace korvale {
+
 void FindFreeNodes(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;

@@ -5,6 +5,7 @@
 #include "shell/dialogue.h"
 
 namespace korvale {
+
 void ShowNodesInUse(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
