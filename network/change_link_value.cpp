@@ -7,43 +7,30 @@
 
 namespace korvale {
 
-namespace {
-
-void Refuse(Console& console, std::string_view message) {
-  console.PrintText(message, Ending::LineEnd);
-  PressAnyKey(console);
-}
-
-}  // namespace
-
 void ChangeLinkValue(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
   for (;;) {
     store.RecountNodes();
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Change a numeric value between two nodes,", Ending::LineEnd);
-    console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Change a numeric value between two nodes,", "is that what you want (Y/N)?")) return;
 
     console.ClearScreen();
     console.MoveCursor(10, 1);
     PrintPrompt(console, "Enter 'From Node' node #:");
     const float typed_from = NumberFromText(console.ReadLine());
     if (typed_from < 1 || typed_from > store.LastNode()) {
-      Refuse(console, "Invalid node...");
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     const int from = *RoundToWhole(typed_from);
     if (store.NodeTable[from] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     // Only END_MARK is refused here: a row at status 0 falls through to the slot search.
     if (store.LinkTable[from][0] == END_MARK) {
-      Refuse(console, "It doesn't connect TO any other nodes...");
+      PrintAndPause(console, "It doesn't connect TO any other nodes...");
       continue;
     }
 
@@ -51,18 +38,18 @@ void ChangeLinkValue(Program& program) {
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to = RoundToWhole(NumberFromText(console.ReadLine()));
     if (!to || *to < 1 || *to > store.LastNode()) {
-      Refuse(console, "Invalid node...");
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     if (store.NodeTable[*to] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     bool linked = false;
     for (int slot = 1; slot <= NODE_LIMIT; ++slot)
       if (store.LinkTable[from][slot] == *to) linked = true;
     if (!linked) {
-      Refuse(console, "Nodes aren't directly connected/linked to one another...");
+      PrintAndPause(console, "Nodes aren't directly connected/linked to one another...");
       continue;
     }
 

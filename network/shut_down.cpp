@@ -32,11 +32,7 @@ void ShutDownNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
   for (;;) {
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Temporarily 'shut down' a nodes output,", Ending::LineEnd);
-    console.PrintText("is that what you want to do (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Temporarily 'shut down' a nodes output,", "is that what you want to do (Y/N)?")) return;
 
     console.ClearScreen();
     store.RecountNodes();
@@ -78,11 +74,7 @@ void ReactivateNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
   for (;;) {
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Reactivate 'shut down' nodes,", Ending::LineEnd);
-    console.PrintText("is that what you want to do (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Reactivate 'shut down' nodes,", "is that what you want to do (Y/N)?")) return;
 
     console.ClearScreen();
     store.RecountNodes();

@@ -29,11 +29,7 @@ void PageBefore(Console& console, int counter) {
 void ShowNodeInformation(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.PrintText("Show node information,", Ending::LineEnd);
-  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Show node information,", "is that what you want (Y/N)?")) return;
 
   for (;;) {
     console.ClearScreen();

@@ -20,11 +20,6 @@ std::optional<std::int16_t> NodeOf(float value) {
   return node;
 }
 
-void Refuse(Console& console, std::string_view message) {
-  console.PrintText(message, Ending::LineEnd);
-  PressAnyKey(console);
-}
-
 void ShowPath(Console& console, const PathEnumerator& paths, float from_value, std::int16_t to_node,
               int path_number) {
   console.ClearScreen();
@@ -84,11 +79,7 @@ void FindConnectPaths(Program& program) {
   NetworkStore& store = program.store;
   for (;;) {
     store.RecountNodes();
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Find route between two nodes,", Ending::LineEnd);
-    console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Find route between two nodes,", "is that what you want (Y/N)?")) return;
 
     console.ClearScreen();
     console.MoveCursor(10, 1);
@@ -96,15 +87,15 @@ void FindConnectPaths(Program& program) {
     const float from_value = NumberFromText(console.ReadLine());
     const std::optional<std::int16_t> from_node = NodeOf(from_value);
     if (from_value < 1 || from_value > store.TopNode || !from_node) {
-      Refuse(console, "Invalid node...");
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     if (store.NodeTable[*from_node] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     if (store.LinkTable[*from_node][0] == END_MARK) {
-      Refuse(console, "It doesn't connect TO any other nodes...");
+      PrintAndPause(console, "It doesn't connect TO any other nodes...");
       continue;
     }
 
@@ -112,15 +103,15 @@ void FindConnectPaths(Program& program) {
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to_node = NodeOf(NumberFromText(console.ReadLine()));
     if (!to_node || *to_node > store.TopNode) {
-      Refuse(console, "Invalid node...");
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     if (store.NodeTable[*to_node] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     if (from_value == static_cast<float>(*to_node)) {
-      Refuse(console, "Duplicate...");
+      PrintAndPause(console, "Duplicate...");
       continue;
     }
 

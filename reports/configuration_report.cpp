@@ -39,12 +39,7 @@ void PrintConfigurationReport(Program& program) {
     PressAnyKey(console);
     return;
   }
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.SetColour(colours::Ordinary);
-  console.PrintText("Print all configuration information ,", Ending::LineEnd);
-  console.PrintText("Is this what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Print all configuration information ,", "Is this what you want (Y/N)?")) return;
   console.ClearScreen();
   console.MoveCursor(12, 1);
   PrintPrompt(console, "Position paper to 'top of form'.");
