@@ -45,7 +45,9 @@ void AddNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
-  if (!ConfirmCommand(console, "Add a node to the configuration,", "is that what you want (Y/N)?")) return;
+  if (!ConfirmCommand(console, "Add a node to the configuration,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   store.RecountNodes();
   if (store.TopNode == 0) {

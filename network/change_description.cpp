@@ -12,7 +12,9 @@ void ChangeDescription(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
-  if (!ConfirmCommand(console, "Change a node description,", "is that what you want (Y/N)?")) return;
+  if (!ConfirmCommand(console, "Change a node description,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   store.RecountNodes();
   if (store.TopNode == 0) {

@@ -13,7 +13,9 @@ void ChangeLinkValue(Program& program) {
 
   for (;;) {
     store.RecountNodes();
-    if (!ConfirmCommand(console, "Change a numeric value between two nodes,", "is that what you want (Y/N)?")) return;
+    if (!ConfirmCommand(console, "Change a numeric value between two nodes,",
+                        "is that what you want (Y/N)?"))
+      return;
 
     console.ClearScreen();
     console.MoveCursor(10, 1);

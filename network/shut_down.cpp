@@ -32,7 +32,9 @@ void ShutDownNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
   for (;;) {
-    if (!ConfirmCommand(console, "Temporarily 'shut down' a nodes output,", "is that what you want to do (Y/N)?")) return;
+    if (!ConfirmCommand(console, "Temporarily 'shut down' a nodes output,",
+                        "is that what you want to do (Y/N)?"))
+      return;
 
     console.ClearScreen();
     store.RecountNodes();
@@ -74,7 +76,9 @@ void ReactivateNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
   for (;;) {
-    if (!ConfirmCommand(console, "Reactivate 'shut down' nodes,", "is that what you want to do (Y/N)?")) return;
+    if (!ConfirmCommand(console, "Reactivate 'shut down' nodes,",
+                        "is that what you want to do (Y/N)?"))
+      return;
 
     console.ClearScreen();
     store.RecountNodes();

@@ -79,7 +79,9 @@ void FindConnectPaths(Program& program) {
   NetworkStore& store = program.store;
   for (;;) {
     store.RecountNodes();
-    if (!ConfirmCommand(console, "Find route between two nodes,", "is that what you want (Y/N)?")) return;
+    if (!ConfirmCommand(console, "Find route between two nodes,",
+                        "is that what you want (Y/N)?"))
+      return;
 
     console.ClearScreen();
     console.MoveCursor(10, 1);

@@ -39,7 +39,9 @@ void PrintConfigurationReport(Program& program) {
     PressAnyKey(console);
     return;
   }
-  if (!ConfirmCommand(console, "Print all configuration information ,", "Is this what you want (Y/N)?")) return;
+  if (!ConfirmCommand(console, "Print all configuration information ,",
+                      "Is this what you want (Y/N)?"))
+    return;
   console.ClearScreen();
   console.MoveCursor(12, 1);
   PrintPrompt(console, "Position paper to 'top of form'.");

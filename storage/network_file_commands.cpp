@@ -36,7 +36,9 @@ void SaveNetwork(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
-  if (!ConfirmCommand(console, "Save current configuration to disk,", "is that what you want (Y/N)?")) return;
+  if (!ConfirmCommand(console, "Save current configuration to disk,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   console.ClearScreen();
   store.RecountNodes();
@@ -62,7 +64,9 @@ void LoadNetwork(Program& program) {
   program.traps.Install(Trap::LoadFailure);
   Console& console = program.console;
 
-  if (!ConfirmCommand(console, "Load a 'previously saved' file,", "is that what you want (Y/N)?")) return;
+  if (!ConfirmCommand(console, "Load a 'previously saved' file,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   const std::string name = AskFileName(console, "Enter up to an eight character input file name:");
   NetworkTables tables;
