@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make run` and `make test` work on a fresh Debian machine.
 PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev graphviz
 
-.PHONY: all deps build run demo test install package clean
+.PHONY: all deps build run demo test bench install package clean
 
 all: build
 
@@ -24,6 +24,10 @@ run: build
 demo: build
 	rm -rf build/demo && mkdir -p build/demo && cp demo/DEMO build/demo/DEMO
 	cd build/demo && ../korvale
+
+# The path enumerator's benchmarks (not part of the tests).
+bench: build
+	./build/bench/korvale_bench
 
 install: build
 	cmake --install build
