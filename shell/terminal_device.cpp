@@ -238,10 +238,17 @@ void TerminalDevice::Present(const Screen& screen) {
 }
 
 void TerminalDevice::HandleResize() {
+  // Changing size, the terminal may have moved its lines and its cursor (lines taken back from its
+  // scrollback, text reflowed), so neither what curses believes is shown nor where it believes the
+  // cursor stands holds any more. The next refresh clears and repaints everything, starting from a
+  // cursor placed by absolute address: curses begins its clearing where it believes the cursor is.
+  // The move goes out through the output stream's own buffer, ahead of the refresh.
+  mvcur(-1, -1, 0, 0);
+  std::fflush(stdout);
+  clearok(curscr, TRUE);
   if (TooSmall()) {
     ShowEnlargeNotice();
   } else {
-    clearok(curscr, TRUE);
     erase();
     shown_valid_ = false;
     if (have_latest_) DrawAll(latest_);
