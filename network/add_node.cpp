@@ -45,11 +45,9 @@ void AddNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.PrintText("Add a node to the configuration,", Ending::LineEnd);
-  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Add a node to the configuration,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   store.RecountNodes();
   if (store.TopNode == 0) {

@@ -12,11 +12,9 @@ void ChangeDescription(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.PrintText("Change a node description,", Ending::LineEnd);
-  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Change a node description,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   store.RecountNodes();
   if (store.TopNode == 0) {

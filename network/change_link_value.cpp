@@ -1,24 +1,11 @@
 #include "network/change_link_value.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "shell/dialogue.h"
 #include "shell/number_text.h"
 
 namespace korvale {
-namespace {
-
-// The highest node number a typed entry may designate: TopNode, the largest NodeTable entry, but
-// never past the tables whatever an entry holds.
-int HighestNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
-
-void Refuse(Console& console, std::string_view message) {
-  console.PrintText(message, Ending::LineEnd);
-  PressAnyKey(console);
-}
-
-}  // namespace
 
 void ChangeLinkValue(Program& program) {
   Console& console = program.console;
@@ -26,47 +13,45 @@ void ChangeLinkValue(Program& program) {
 
   for (;;) {
     store.RecountNodes();
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Change a numeric value between two nodes,", Ending::LineEnd);
-    console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Change a numeric value between two nodes,",
+                        "is that what you want (Y/N)?"))
+      return;
 
     console.ClearScreen();
     console.MoveCursor(10, 1);
     PrintPrompt(console, "Enter 'From Node' node #:");
     const float typed_from = NumberFromText(console.ReadLine());
-    if (typed_from < 1 || typed_from > HighestNode(store)) {
-      Refuse(console, "Invalid node...");
+    if (typed_from < 1 || typed_from > store.LastNode()) {
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     const int from = *RoundToWhole(typed_from);
     if (store.NodeTable[from] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     // Only END_MARK is refused here: a row at status 0 falls through to the slot search.
     if (store.LinkTable[from][0] == END_MARK) {
-      Refuse(console, "It doesn't connect TO any other nodes...");
+      PrintAndPause(console, "It doesn't connect TO any other nodes...");
       continue;
     }
 
     console.PrintText("", Ending::LineEnd);
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to = RoundToWhole(NumberFromText(console.ReadLine()));
-    if (!to || *to < 1 || *to > HighestNode(store)) {
-      Refuse(console, "Invalid node...");
+    if (!to || *to < 1 || *to > store.LastNode()) {
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     if (store.NodeTable[*to] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     bool linked = false;
     for (int slot = 1; slot <= NODE_LIMIT; ++slot)
       if (store.LinkTable[from][slot] == *to) linked = true;
     if (!linked) {
-      Refuse(console, "Nodes aren't directly connected/linked to one another...");
+      PrintAndPause(console, "Nodes aren't directly connected/linked to one another...");
       continue;
     }
 

@@ -14,17 +14,6 @@ namespace {
 
 enum class Next { Introduction, End };
 
-// The highest typed node number that can be valid. TopNode is the largest NodeTable entry; a loaded
-// file can carry it past NODE_LIMIT, and no typed number may index beyond the tables.
-float HighestValidNode(const NetworkStore& store) {
-  return static_cast<float>(std::min<int>(store.TopNode, NODE_LIMIT));
-}
-
-void Refuse(Console& console, std::string_view message) {
-  console.PrintText(message, Ending::LineEnd);
-  PressAnyKey(console);
-}
-
 enum class Answer { AnotherTarget, NextFrom, Finished };
 
 // Step 4, another TO node for this FROM node, and on N the closing question.
@@ -62,13 +51,13 @@ Next ConnectFromNodes(Program& program, bool& repeat) {
     console.PrintText("", Ending::LineEnd);
     PrintPrompt(console, "Enter the FROM node:");
     const float typed_from = NumberFromText(console.ReadLine());
-    if (typed_from < 1 || typed_from > HighestValidNode(store)) {
-      Refuse(console, "Invalid node...");
+    if (typed_from < 1 || typed_from > store.LastNode()) {
+      PrintAndPause(console, "Invalid node...");
       return Next::Introduction;
     }
     const int f = *RoundToWhole(typed_from);
     if (store.NodeTable[f] == 0) {
-      Refuse(console, "Not in your configuration...");
+      PrintAndPause(console, "Not in your configuration...");
       return Next::Introduction;
     }
 
@@ -99,15 +88,15 @@ Next ConnectFromNodes(Program& program, bool& repeat) {
       const float typed_to = NumberFromText(console.ReadLine());
 
       if (typed_to == typed_from) {
-        Refuse(console, "You entered the original node...");
+        PrintAndPause(console, "You entered the original node...");
         return Next::Introduction;
       }
-      if (typed_to < 1 || typed_to > HighestValidNode(store)) {
-        Refuse(console, "Invaid number...");
+      if (typed_to < 1 || typed_to > store.LastNode()) {
+        PrintAndPause(console, "Invaid number...");
         return Next::Introduction;
       }
       if (store.NodeTable[f] < 1 || store.NodeTable[f] > store.TopNode) {
-        Refuse(console, "Not valid...");
+        PrintAndPause(console, "Not valid...");
         return Next::Introduction;
       }
       auto& row = store.LinkTable[f];
@@ -148,16 +137,12 @@ void ConnectNodes(Program& program) {
   console.ClearScreen();
   store.RecountNodes();
   if (store.TopNode == 0) {
-    Refuse(console, "No nodes in the system...");
+    PrintAndPause(console, "No nodes in the system...");
     return;
   }
   bool repeat = false;
   for (;;) {
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Connect nodes to nodes,", Ending::LineEnd);
-    console.PrintText("Is this what you want (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Connect nodes to nodes,", "Is this what you want (Y/N)?")) return;
     console.ClearScreen();
     console.MoveCursor(12, 1);
     console.PrintText("You will be asked for a FROM node and a TO node for connecting.", Ending::LineEnd);

@@ -43,11 +43,7 @@ void DeleteNode(Program& program) {
   float typed = 0;
   int top = 0;
   for (;;) {
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Delete a node is that what", Ending::LineEnd);
-    console.PrintText("you want to do (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') {
+    if (!ConfirmCommand(console, "Delete a node is that what", "you want to do (Y/N)?")) {
       console.ClearScreen();
       return;
     }

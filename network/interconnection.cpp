@@ -122,7 +122,7 @@ void RunInterconnectionProcess(Program& program) {
   PrintPrompt(console, "Interconnection process will now start.");
   PressAnyKey(console);
   program.store.RecountNodes();
-  const int last = std::min<int>(program.store.TopNode, NODE_LIMIT);
+  const int last = program.store.LastNode();
   for (int n = 1; n <= last; ++n)
     if (VisitNode(program, n) == Visit::EndProcess) return;
 }

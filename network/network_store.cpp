@@ -9,8 +9,7 @@ void NetworkStore::RecountNodes() {
   TopNode = 0;
   for (int n = 1; n <= NODE_LIMIT; ++n)
     if (NodeTable[n] >= TopNode) TopNode = NodeTable[n];
-  const int last = std::min<int>(TopNode, NODE_LIMIT);
-  for (int n = 1; n <= last; ++n)
+  for (int n = 1; n <= LastNode(); ++n)
     if (NodeTable[n] > 0) ++NodeCount;
 }
 

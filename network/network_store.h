@@ -32,6 +32,9 @@ struct NetworkStore {
 
   void RecountNodes();
 
+  // TopNode as a bound for loops and typed numbers: never past the tables, whatever NodeTable holds.
+  int LastNode() const { return TopNode < NODE_LIMIT ? TopNode : NODE_LIMIT; }
+
   // Stores text as node n's description, padded with blanks or cut to 80 characters.
   void StoreDescription(int n, std::string_view text);
   std::string_view DescriptionOf(int n) const {

@@ -42,7 +42,7 @@ void StartNewSession(Program& program) {
   console.PrintText("INITIALIZING +5,000 COMBINATIONS FOR USE...", Ending::LineEnd);
   store.RecountNodes();
   // A loaded file can carry TopNode past the last row.
-  const int bound = std::min<int>(store.TopNode, NODE_LIMIT);
+  const int bound = store.LastNode();
   for (int n = 1; n <= bound; ++n) EraseNode(store, n);
 
   for (int n = 1; n <= NODE_LIMIT; ++n) {

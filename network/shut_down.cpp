@@ -1,16 +1,11 @@
 #include "network/shut_down.h"
 
-#include <algorithm>
-
 #include "shell/dialogue.h"
 #include "shell/number_text.h"
 
 namespace korvale {
-namespace {
 
-// The highest node number a typed entry may designate: TopNode, the largest NodeTable entry, but
-// never past the tables whatever an entry holds.
-int HighestNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
+namespace {
 
 // Whether some entry of ShutDownList equals the number as typed: a fraction matches none.
 bool IsListed(const NetworkStore& store, float typed) {
@@ -37,11 +32,9 @@ void ShutDownNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
   for (;;) {
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Temporarily 'shut down' a nodes output,", Ending::LineEnd);
-    console.PrintText("is that what you want to do (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Temporarily 'shut down' a nodes output,",
+                        "is that what you want to do (Y/N)?"))
+      return;
 
     console.ClearScreen();
     store.RecountNodes();
@@ -59,7 +52,7 @@ void ShutDownNode(Program& program) {
     console.MoveCursor(12, 1);
     PrintPrompt(console, "Enter node # to be temporarily shut down:");
     const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > HighestNode(store)) {
+    if (typed < 1 || typed > store.LastNode()) {
       console.PrintText("Invalid...", Ending::LineEnd);
     } else if (IsListed(store, typed)) {
       console.PrintText("Already shut down...", Ending::LineEnd);
@@ -83,11 +76,9 @@ void ReactivateNode(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
   for (;;) {
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Reactivate 'shut down' nodes,", Ending::LineEnd);
-    console.PrintText("is that what you want to do (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Reactivate 'shut down' nodes,",
+                        "is that what you want to do (Y/N)?"))
+      return;
 
     console.ClearScreen();
     store.RecountNodes();
@@ -109,7 +100,7 @@ void ReactivateNode(Program& program) {
     console.MoveCursor(12, 1);
     PrintPrompt(console, "Enter node # to be returned to normal:");
     const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > HighestNode(store)) {
+    if (typed < 1 || typed > store.LastNode()) {
       console.PrintText("Invalid...", Ending::LineEnd);
     } else if (!IsListed(store, typed)) {
       console.PrintText("Node not found in 'turned off' list...", Ending::LineEnd);

@@ -1,17 +1,8 @@
 #include "query/free_nodes.h"
 
-#include <algorithm>
-
 #include "shell/dialogue.h"
 
 namespace korvale {
-namespace {
-
-// The nodes to scan: 1 to TopNode, never past the tables (a foreign network file can carry
-// TopNode beyond NODE_LIMIT).
-int LastNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
-
-}  // namespace
 
 void FindFreeNodes(Program& program) {
   Console& console = program.console;
@@ -24,14 +15,14 @@ void FindFreeNodes(Program& program) {
     return;
   }
   console.PrintText("Free Node searching in progress..", Ending::LineEnd);
-  for (int i = 1; i <= LastNode(store); ++i)
+  for (int i = 1; i <= store.LastNode(); ++i)
     if (store.NodeTable[i] != 0 && store.LinkTable[i][0] == END_MARK) ReportIfFree(program, i);
   PressAnyKey(console);
 }
 
 bool ReportIfFree(Program& program, int i) {
   const NetworkStore& store = program.store;
-  for (int m = 1; m <= LastNode(store); ++m) {
+  for (int m = 1; m <= store.LastNode(); ++m) {
     if (m == i || store.NodeTable[m] == 0 || store.LinkTable[m][0] == END_MARK) continue;
     // Slot 0 is the status, never a target.
     for (int s = 1; s <= NODE_LIMIT; ++s)

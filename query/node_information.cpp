@@ -10,9 +10,8 @@
 namespace korvale {
 namespace {
 
-// One entry of a list: the node number on its line, its description on the next. A number that
-// is no node number (only a foreign network file brings one) has no description: its line stays
-// empty.
+// One entry of a list: the node number on its line, its description on the next. A slot entry
+// that is no node number has no description: its line stays empty.
 void PrintListEntry(Console& console, const NetworkStore& store, std::int16_t node) {
   console.PrintNumber(node, Ending::LineEnd);
   console.PrintText(IsNodeNumber(node) ? store.DescriptionOf(node) : std::string_view(), Ending::LineEnd);
@@ -30,11 +29,7 @@ void PageBefore(Console& console, int counter) {
 void ShowNodeInformation(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.PrintText("Show node information,", Ending::LineEnd);
-  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Show node information,", "is that what you want (Y/N)?")) return;
 
   for (;;) {
     console.ClearScreen();
@@ -52,7 +47,7 @@ void ShowNodeInformation(Program& program) {
     }
     const float typed = NumberFromText(line);
     const std::optional<std::int16_t> rounded = RoundToWhole(typed);
-    // A TopNode beyond NODE_LIMIT comes only from a foreign network file; no table is read there.
+    // The rounded number must also be a node number: no table is read outside its bounds.
     if (typed < 1 || typed > store.TopNode || !rounded || !IsNodeNumber(*rounded)) {
       console.PrintText("Invalid entry...", Ending::LineEnd);
       PressAnyKey(console);
@@ -89,7 +84,7 @@ void ShowNodeInformation(Program& program) {
     console.ClearScreen();
     console.PrintText("'ASSOCIATED WITH' processing...", Ending::LineEnd);
     int counter = 1;
-    const int last = std::min<int>(store.TopNode, NODE_LIMIT);
+    const int last = store.LastNode();
     for (int i = 1; i <= last; ++i) {
       if (store.LinkTable[i][0] == 0) continue;
       for (int s = 1; s <= NODE_LIMIT; ++s) {

@@ -1,18 +1,10 @@
 #include "query/node_listings.h"
 
-#include <algorithm>
 #include <string>
 
 #include "shell/dialogue.h"
 
 namespace korvale {
-namespace {
-
-// The last node a listing visits. TopNode is the largest NodeTable entry; a loaded file can carry
-// it past NODE_LIMIT, and no listing may index beyond the table.
-int LastListedNode(const NetworkStore& store) { return std::min<int>(store.TopNode, NODE_LIMIT); }
-
-}  // namespace
 
 void ShowNodesInUse(Program& program) {
   Console& console = program.console;
@@ -30,7 +22,7 @@ void ShowNodesInUse(Program& program) {
                     Ending::LineEnd);
   PressAnyKey(console);
   console.ClearScreen();
-  for (int i = 1; i <= LastListedNode(store); ++i) {
+  for (int i = 1; i <= store.LastNode(); ++i) {
     if (store.NodeTable[i] == 0) continue;
     if (counter % 76 == 0) {
       PressAnyKey(console);
@@ -54,7 +46,7 @@ void ListNodeDescriptions(Program& program) {
   int counter = 1;
   PrintPrompt(console, "NODE DESCRIPTIONS:");
   console.PrintText(std::string(79, '-'), Ending::LineEnd);
-  for (int i = 1; i <= LastListedNode(store); ++i) {
+  for (int i = 1; i <= store.LastNode(); ++i) {
     if (store.NodeTable[i] == 0) continue;
     if (counter % 10 == 0) {
       PressAnyKey(console);

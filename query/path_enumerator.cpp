@@ -89,10 +89,11 @@ void PathEnumerator::Refine(int level) {
   allowed_[level] = allowed | EXACT;
 }
 
-// A level is refined only once the search has met a dead end below it, so where every candidate
-// leads on to the To node no reachability test runs at all. A refined level admits only
-// candidates with a way on, so between two paths each level of the path meets at most one dead
-// end before it is refined.
+// A level is refined only once the search has met a dead end below it while alternatives of the
+// level are still untried, so where every candidate leads on to the To node no reachability test
+// runs at all, and none runs for a level about to be left anyway (its dead end then counts for
+// the level above). A refined level admits only candidates with a way on, so between two paths
+// each level of the path meets at most one dead end before it is refined.
 bool PathEnumerator::Next() {
   if (finished_) return false;
   if (at_path_) {
@@ -114,8 +115,11 @@ bool PathEnumerator::Next() {
       const bool dead_end = found_ == found_before_[level];
       --level;
       node = path_list_[level];
-      if (dead_end) Refine(level);
       untried = untried_[level];
+      if (dead_end && untried != 0) {
+        Refine(level);
+        untried = untried_[level];
+      }
       continue;
     }
     const int alternative = 63 - std::countl_zero(untried);
@@ -134,7 +138,7 @@ bool PathEnumerator::Next() {
     }
     const NodeSet allowed = allowed_[level] & ~(Bit(candidate) | EXACT);
     if ((target_set_[candidate] & allowed) == 0) {
-      if ((allowed_[level] & EXACT) == 0) {
+      if (untried != 0 && (allowed_[level] & EXACT) == 0) {
         untried_[level] = untried;
         Refine(level);
         untried = untried_[level];

@@ -12,17 +12,12 @@
 namespace korvale {
 namespace {
 
-// A typed node number rounded; nullopt when the rounded value is no node number at all, which a
-// TopNode beyond NODE_LIMIT (from a foreign network file) would otherwise let through.
+// A typed node number rounded; nullopt when the rounded value is no node number, so that no table
+// is read outside its bounds whatever TopNode holds.
 std::optional<std::int16_t> NodeOf(float value) {
   const std::optional<std::int16_t> node = RoundToWhole(value);
   if (!node || !IsNodeNumber(*node)) return std::nullopt;
   return node;
-}
-
-void Refuse(Console& console, std::string_view message) {
-  console.PrintText(message, Ending::LineEnd);
-  PressAnyKey(console);
 }
 
 void ShowPath(Console& console, const PathEnumerator& paths, float from_value, std::int16_t to_node,
@@ -34,7 +29,7 @@ void ShowPath(Console& console, const PathEnumerator& paths, float from_value, s
   console.PrintText(" to Node #", Ending::Tight);
   console.PrintNumber(to_node, Ending::LineEnd);
   console.PrintText("Path Number:", Ending::Tight);
-  // Shown in the number text form; a count this large is never reached by hand.
+  // In the number text form of a single, which stays exact far beyond any count of Y answers.
   console.PrintNumber(static_cast<float>(path_number), Ending::Tight);
   console.PrintText(" -> ", Ending::LineEnd);
   console.SetColour(colours::Ordinary);
@@ -84,11 +79,9 @@ void FindConnectPaths(Program& program) {
   NetworkStore& store = program.store;
   for (;;) {
     store.RecountNodes();
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    console.PrintText("Find route between two nodes,", Ending::LineEnd);
-    console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'N') return;
+    if (!ConfirmCommand(console, "Find route between two nodes,",
+                        "is that what you want (Y/N)?"))
+      return;
 
     console.ClearScreen();
     console.MoveCursor(10, 1);
@@ -96,15 +89,15 @@ void FindConnectPaths(Program& program) {
     const float from_value = NumberFromText(console.ReadLine());
     const std::optional<std::int16_t> from_node = NodeOf(from_value);
     if (from_value < 1 || from_value > store.TopNode || !from_node) {
-      Refuse(console, "Invalid node...");
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     if (store.NodeTable[*from_node] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     if (store.LinkTable[*from_node][0] == END_MARK) {
-      Refuse(console, "It doesn't connect TO any other nodes...");
+      PrintAndPause(console, "It doesn't connect TO any other nodes...");
       continue;
     }
 
@@ -112,15 +105,15 @@ void FindConnectPaths(Program& program) {
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to_node = NodeOf(NumberFromText(console.ReadLine()));
     if (!to_node || *to_node > store.TopNode) {
-      Refuse(console, "Invalid node...");
+      PrintAndPause(console, "Invalid node...");
       continue;
     }
     if (store.NodeTable[*to_node] == 0) {
-      Refuse(console, "Not in configuration...");
+      PrintAndPause(console, "Not in configuration...");
       continue;
     }
     if (from_value == static_cast<float>(*to_node)) {
-      Refuse(console, "Duplicate...");
+      PrintAndPause(console, "Duplicate...");
       continue;
     }
 

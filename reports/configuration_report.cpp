@@ -39,12 +39,9 @@ void PrintConfigurationReport(Program& program) {
     PressAnyKey(console);
     return;
   }
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.SetColour(colours::Ordinary);
-  console.PrintText("Print all configuration information ,", Ending::LineEnd);
-  console.PrintText("Is this what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Print all configuration information ,",
+                      "Is this what you want (Y/N)?"))
+    return;
   console.ClearScreen();
   console.MoveCursor(12, 1);
   PrintPrompt(console, "Position paper to 'top of form'.");
@@ -58,7 +55,7 @@ void PrintConfigurationReport(Program& program) {
   store.RecountNodes();
   store.NodeCount = 0;
   // TopNode may exceed NODE_LIMIT only through a hand-edited file; no loop goes past the tables.
-  const int top = std::min<int>(store.TopNode, NODE_LIMIT);
+  const int top = store.LastNode();
   for (int n = 1; n <= top; ++n) {
     if (store.NodeTable[n] == 0) continue;
     ++store.NodeCount;

@@ -20,12 +20,7 @@ void PrintSketchSheets(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.SetColour(colours::Ordinary);
-  console.PrintText("PRINT node sketch sheets,", Ending::LineEnd);
-  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "PRINT node sketch sheets,", "is that what you want (Y/N)?")) return;
   console.PrintText("", Ending::LineEnd);
   console.PrintText("", Ending::LineEnd);
   PrintPrompt(console, "Position paper to 'top of form'.");
@@ -43,7 +38,7 @@ void PrintSketchSheets(Program& program) {
   printer.PrintRule();
   int p = 0;
   // TopNode may exceed NODE_LIMIT only through a hand-edited file; no loop goes past the tables.
-  const int top = std::min<int>(store.TopNode, NODE_LIMIT);
+  const int top = store.LastNode();
   for (int n = 1; n <= top; ++n) {
     if (store.NodeTable[n] == 0) continue;
     printer.PrintText(store.DescriptionOf(n), Ending::LineEnd);

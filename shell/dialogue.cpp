@@ -19,6 +19,20 @@ void PressAnyKey(Console& console) {
   console.SetColour(colours::Ordinary);
 }
 
+bool ConfirmCommand(Console& console, std::string_view first_line, std::string_view second_line) {
+  console.ClearScreen();
+  console.MoveCursor(12, 1);
+  console.SetColour(colours::Ordinary);
+  console.PrintText(first_line, Ending::LineEnd);
+  console.PrintText(second_line, Ending::LineEnd);
+  return AskYesNo(console) == 'Y';
+}
+
+void PrintAndPause(Console& console, std::string_view message) {
+  console.PrintText(message, Ending::LineEnd);
+  PressAnyKey(console);
+}
+
 void PrintPrompt(Console& console, std::string_view text) {
   console.SetColour(colours::Prompt);
   console.PrintText(text, Ending::LineEnd);

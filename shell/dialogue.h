@@ -28,6 +28,13 @@ char AskYesNo(Console& console, Reprint reprint) {
   }
 }
 
+// A command's opening question: the screen cleared, two white lines from row 12, column 1, then the
+// yes/no question. True when the answer is Y.
+bool ConfirmCommand(Console& console, std::string_view first_line, std::string_view second_line);
+
+// A refusal: the message on its own line, then the press-any-key pause.
+void PrintAndPause(Console& console, std::string_view message);
+
 // The press-any-key pause: a line end, "Press any key to continue..." in red, one key, white.
 void PressAnyKey(Console& console);
 

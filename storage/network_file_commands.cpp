@@ -36,12 +36,9 @@ void SaveNetwork(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
 
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.SetColour(colours::Ordinary);
-  console.PrintText("Save current configuration to disk,", Ending::LineEnd);
-  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Save current configuration to disk,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   console.ClearScreen();
   store.RecountNodes();
@@ -67,12 +64,9 @@ void LoadNetwork(Program& program) {
   program.traps.Install(Trap::LoadFailure);
   Console& console = program.console;
 
-  console.ClearScreen();
-  console.MoveCursor(12, 1);
-  console.SetColour(colours::Ordinary);
-  console.PrintText("Load a 'previously saved' file,", Ending::LineEnd);
-  console.PrintText("is that what you want (Y/N)?", Ending::LineEnd);
-  if (AskYesNo(console) == 'N') return;
+  if (!ConfirmCommand(console, "Load a 'previously saved' file,",
+                      "is that what you want (Y/N)?"))
+    return;
 
   const std::string name = AskFileName(console, "Enter up to an eight character input file name:");
   NetworkTables tables;

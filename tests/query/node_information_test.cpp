@@ -115,7 +115,7 @@ TEST_F(NodeInformationTest, TypedValueIsShownAndComparedAsTyped) {
 
 TEST_F(NodeInformationTest, TargetThatIsNoNodeNumberShowsWithoutDescription) {
   LinkNodes(store, 1, 1, 2);
-  store.LinkTable[1][2] = 77;  // only a foreign network file brings such a target
+  store.LinkTable[1][2] = 77;  // no command stores such a target; it must still be shown safely
   RunUntilKeysRunOut("Y1\r");
   EXPECT_EQ(RowTrimmed(4), " 2");
   EXPECT_EQ(RowTrimmed(5), "node 2");

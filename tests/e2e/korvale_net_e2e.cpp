@@ -1,0 +1,356 @@
+// korvale-net run as a program on network files saved by the program's own writer.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "network/network_store.h"
+#include "query/path_enumerator.h"
+#include "shell/number_text.h"
+#include "storage/network_file.h"
+
+extern char** environ;
+
+namespace korvale::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class KorvaleNetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvale-net-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Saves the network as menu command 11 does and returns the file's name.
+  std::string Save(const NetworkStore& store, const std::string& name = "NET1") {
+    const std::string path = (dir_ / name).string();
+    WriteNetworkFile(path, TablesOf(store));
+    return path;
+  }
+
+  // Runs the program (a path, or a name looked up on the PATH) with its arguments; standard
+  // output and error go to files in the temp dir.
+  ToolRun Run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ToolRun run;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadWhole(out);
+    run.err = ReadWhole(err);
+    return run;
+  }
+
+  ToolRun KorvaleNet(std::vector<std::string> args) {
+    args.insert(args.begin(), KORVALE_NET_BINARY);
+    return Run(std::move(args));
+  }
+
+  fs::path dir_;
+};
+
+void Link(NetworkStore& store, int from, int slot, int to, float value) {
+  for (int n : {from, to})
+    if (store.NodeTable[n] == 0) {
+      store.NodeTable[n] = static_cast<std::int16_t>(n);
+      store.LinkTable[n][0] = END_MARK;
+      store.StoreDescription(n, "node " + std::to_string(n));
+    }
+  store.LinkTable[from][0] = 1;
+  store.LinkTable[from][slot] = static_cast<std::int16_t>(to);
+  store.ValueTable[from][to] = value;
+}
+
+// 1 -> 2 in slot 1, 1 -> 3 in slot 2, 2 -> 4, 3 -> 4; node 5 in use, shut down, linking to 4.
+NetworkStore Diamond() {
+  NetworkStore store;
+  Link(store, 1, 1, 2, 1.5f);
+  Link(store, 1, 2, 3, 0.25f);
+  Link(store, 2, 1, 4, 2.0f);
+  Link(store, 3, 1, 4, -1.0f);
+  Link(store, 5, 1, 4, 1.0f);
+  store.LinkTable[5][0] = END_MARK;
+  return store;
+}
+
+TEST_F(KorvaleNetTest, ListsThePathsOfASavedFile) {
+  const std::string file = Save(Diamond());
+  ToolRun run = KorvaleNet({"paths", file, "1", "4"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1 3 4  links=2  sum=-.75\n1 2 4  links=2  sum=3.5\n2 paths\n");
+  EXPECT_EQ(run.err, "");
+
+  run = KorvaleNet({"paths", file, "4", "1", "--count"});
+  EXPECT_EQ(run.out, "0 paths\n");
+  run = KorvaleNet({"paths", file, "5", "4"});  // shut down: no link in force
+  EXPECT_EQ(run.out, "0 paths\n");
+  EXPECT_EQ(run.status, 0);
+
+  run = KorvaleNet({"paths", "--count", file, "1", "4"});
+  EXPECT_EQ(run.out, "2 paths\n");
+  run = KorvaleNet({"paths", file, "1", "4", "--limit", "1"});
+  EXPECT_EQ(run.out, "1 3 4  links=2  sum=-.75\n1 path (limit reached)\n");
+  run = KorvaleNet({"paths", file, "1", "4", "--limit=2"});
+  EXPECT_EQ(run.out, "1 3 4  links=2  sum=-.75\n1 2 4  links=2  sum=3.5\n2 paths\n");
+  run = KorvaleNet({"paths", file, "1", "4", "--limit", "0", "--count"});
+  EXPECT_EQ(run.out, "0 paths (limit reached)\n");
+}
+
+TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
+  NetworkStore store;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> node(1, 30), slot(1, NODE_LIMIT);
+  std::uniform_real_distribution<float> value(-100, 100);
+  for (int n = 1; n <= 30; ++n)
+    for (int k = 0; k < 4; ++k) Link(store, n, slot(rng), node(rng), value(rng));
+  const std::string file = Save(store);
+  // Values come back from the file with the 7 digits it holds.
+  NetworkStore loaded;
+  ApplyTables(ReadNetworkFile(file), loaded);
+
+  std::string expected;
+  PathEnumerator paths(loaded, 1, 30);
+  int count = 0;
+  for (; count < 2000 && paths.Next(); ++count) {
+    std::string line;
+    for (std::int16_t n : paths.PathList()) line += (line.empty() ? "" : " ") + std::to_string(n);
+    expected += line + "  links=" + std::to_string(paths.Links()) + "  sum=" + BareNumberText(paths.PathSum()) + "\n";
+  }
+  ASSERT_EQ(count, 2000) << "the network should hold more paths than the limit";
+  expected += "2000 paths (limit reached)\n";
+  const ToolRun run = KorvaleNet({"paths", file, "1", "30", "--limit", "2000"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto mismatch = std::mismatch(run.out.begin(), run.out.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(mismatch.first == run.out.end() && mismatch.second == expected.end())
+      << "first difference after: " << std::string(run.out.begin(), mismatch.first).substr(
+             std::max<std::ptrdiff_t>(0, mismatch.first - run.out.begin() - 200))
+      << "\nlisted: " << std::string(mismatch.first, run.out.end()).substr(0, 200)
+      << "\nexpected: " << std::string(mismatch.second, expected.end()).substr(0, 200);
+}
+
+TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
+  const std::string file = Save(Diamond());
+  std::ofstream(dir_ / "TEXT") << "not a network\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // words the message holds
+  };
+  const std::vector<Case> cases = {
+      {{}, "Usage: korvale-net"},
+      {{"paths", (dir_ / "NONE").string(), "1", "4"}, "NONE: No such file or directory"},
+      {{"paths", dir_.string(), "1", "4"}, "Is a directory"},
+      {{"paths", (dir_ / "TEXT").string(), "1", "4"}, "not a network file: line 2"},
+      {{"paths", file, "0", "4"}, "FROM must be a node number from 1 to 50, not '0'"},
+      {{"paths", file, "1", "51"}, "TO must be a node number from 1 to 50, not '51'"},
+      {{"paths", file, "1", "3.5"}, "TO must be a node number"},
+      {{"paths", file, "x", "4"}, "FROM must be a node number"},
+      {{"paths", file, "1", "1"}, "FROM and TO are the same node"},
+      {{"paths", file, "1", "9"}, "node 9 is not in use in " + file},
+      {{"paths", file, "1"}, "paths needs FILE FROM TO"},
+      {{"paths", file, "1", "4", "--limit", "-1"}, "--limit must be a whole number of paths, not '-1'"},
+      {{"paths", file, "1", "4", "--limit", "99999999999999999999"}, "--limit must be a whole number"},
+      {{"paths", file, "1", "4", "--limit"}, "--limit needs a value"},
+      {{"paths", file, "1", "4", "--count=3"}, "--count takes no value"},
+      {{"paths", file, "1", "4", "--fast"}, "unknown option --fast"},
+      {{"route", file, "1", "4"}, "unknown command 'route'"},
+      {{"dot"}, "dot needs FILE"},
+      {{"dot", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
+      {{"dot", (dir_ / "TEXT").string()}, "not a network file: line 2"},
+      {{"check", file, file}, "check needs FILE"},
+      {{"check", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
+      {{"check", file, "--fast"}, "unknown option --fast"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = KorvaleNet(c.args);
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    EXPECT_EQ(run.status, 2) << joined;
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << joined << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << joined;
+  }
+}
+
+TEST_F(KorvaleNetTest, HelpNamesEveryCommand) {
+  ToolRun run = KorvaleNet({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Usage: korvale-net COMMAND"), std::string::npos);
+  EXPECT_NE(run.out.find("paths FILE FROM TO [--limit N] [--count]"), std::string::npos);
+  EXPECT_NE(run.out.find("\n  dot FILE\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n  check FILE\n"), std::string::npos);
+  run = KorvaleNet({"paths", "--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Usage: korvale-net paths FILE FROM TO"), std::string::npos);
+}
+
+
+// Node 1 links to 3 (slot 1) and 2 (slot 2) and carries quotes, a backslash and an entity in its
+// description; 2 links back to 1; 3 is shut down and keeps its links to 1 and to 7, deleted since;
+// 4 lost its only link (status 0) and has a code page 437 letter; 5 has no links and a blank
+// description; 6 is not in use.
+NetworkStore PictureNetwork() {
+  NetworkStore store;
+  Link(store, 1, 1, 3, 0.5f);
+  Link(store, 1, 2, 2, 1.5f);
+  Link(store, 2, 1, 1, -0.25f);
+  Link(store, 3, 2, 1, 2.0f);
+  Link(store, 3, 4, 7, 1e7f);
+  store.LinkTable[3][0] = END_MARK;
+  store.NodeTable[7] = 0;
+  store.StoreDescription(1, R"(Eye "left" \N &lt; R&D)");
+  store.NodeTable[4] = 4;
+  store.StoreDescription(4, "R\x82" "flex");
+  store.NodeTable[5] = 5;
+  store.LinkTable[5][0] = END_MARK;
+  store.StoreDescription(6, "gone");
+  store.LinkTable[6][1] = 2;  // a row left behind by a node not in use is no part of the picture
+  return store;
+}
+
+TEST_F(KorvaleNetTest, DrawsTheNetworkAsDot) {
+  const ToolRun run = KorvaleNet({"dot", Save(PictureNetwork())});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, R"dot(digraph network {
+  node [shape=box];
+  1 [label="1: Eye \"left\" \\N &amp;lt; R&amp;D"];
+  2 [label="2: node 2"];
+  3 [label="3: node 3", tooltip="output shut down"];
+  4 [label="4: Réflex\n(no links)", style=dotted, tooltip="link status 0"];
+  5 [label="5"];
+  7 [label="7 (not in use)", shape=plaintext];
+  1 -> 3 [label=".5"];
+  1 -> 2 [label="1.5"];
+  2 -> 1 [label="-.25"];
+  3 -> 1 [label="2", style=dashed];
+  3 -> 7 [label="1E+07", style=dashed];
+}
+)dot");
+}
+
+// Whether a directory of the PATH holds an executable of the name.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const fs::path dir(std::string(dirs.substr(0, colon)));
+    if (!dir.empty() && ::access((dir / name).c_str(), X_OK) == 0) return true;
+    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
+  }
+  return false;
+}
+
+TEST_F(KorvaleNetTest, GraphvizDrawsTheDotText) {
+  if (!OnPath("dot")) GTEST_SKIP() << "Graphviz dot is not on the PATH";
+  const ToolRun picture = KorvaleNet({"dot", Save(PictureNetwork())});
+  ASSERT_EQ(picture.status, 0) << picture.err;
+  std::ofstream(dir_ / "net.dot", std::ios::binary) << picture.out;
+  const ToolRun run = Run({"dot", "-Tsvg", "-o", (dir_ / "net.svg").string(), (dir_ / "net.dot").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string svg = ReadWhole(dir_ / "net.svg");
+  // The description drawn as it stands, in SVG's own escapes; no node name put in for \N.
+  EXPECT_NE(svg.find(R"(>1: Eye &quot;left&quot; \N &amp;lt; R&amp;D<)"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">4: Réflex<"), std::string::npos);
+  EXPECT_NE(svg.find(">(no links)<"), std::string::npos);
+  EXPECT_NE(svg.find(">7 (not in use)<"), std::string::npos);
+  EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);
+  EXPECT_EQ(svg.find(">6"), std::string::npos);
+}
+
+TEST_F(KorvaleNetTest, CheckCountsTheNodesOfASoundFile) {
+  ToolRun run = KorvaleNet({"check", Save(PictureNetwork(), "NET1")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, (dir_ / "NET1").string() + ": a network of 5 nodes\n");
+  EXPECT_EQ(run.err, "");
+
+  NetworkStore one;
+  one.NodeTable[50] = 50;
+  run = KorvaleNet({"check", Save(one, "ONE")});
+  EXPECT_EQ(run.out, (dir_ / "ONE").string() + ": a network of 1 node\n");
+  run = KorvaleNet({"check", Save(NetworkStore(), "EMPTY")});
+  EXPECT_EQ(run.out, (dir_ / "EMPTY").string() + ": a network of 0 nodes\n");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(KorvaleNetTest, CheckNamesTheFirstFaultByLine) {
+  const std::string sound = NetworkFileBytes(TablesOf(Diamond()));
+  // The file's lines (CR LF each), the last one the end-of-file byte.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < sound.size();) {
+    const std::size_t end = sound.find('\n', at);
+    lines.push_back(sound.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+    at = end == std::string::npos ? sound.size() : end + 1;
+  }
+  ASSERT_EQ(lines.size(), 571u);
+  struct Case {
+    int line;             // the line replaced (1-based), or the first line cut off with cut
+    std::string text;     // its new text, CR LF added
+    bool cut;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {101, "", true, "the file ends before this line"},
+      {51, "1,0,0,0,0", false, "10 items expected, 5 found"},
+      {51, "1,0,51,0,0,0,0,0,0,0", false, "item 3 is target 51, outside 0 to 50"},
+      {52, "0,0,0,0,x,0,0,0,0,0", false, "item 5 is not a number"},
+      {53, "0,0,0,0,0,0,0,0,0,1E+39", false, "item 10 is beyond single precision"},
+      {60, "0,0,,0,0,0,0,0,0,0", false, "item 3 is empty"},
+      {561, "1,2,3,4,9", false, "item 5 (node 5) is 9, not 0 or 5"},
+      {570, "40000,0,0,0,0", false, "item 1 is outside -32768 to 32767"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (int i = 1; i <= static_cast<int>(lines.size()); ++i) {
+      if (i == c.line && c.cut) break;
+      bytes += i == c.line ? c.text + "\r\n" : lines[static_cast<std::size_t>(i - 1)];
+    }
+    const std::string file = (dir_ / "FAULTY").string();
+    std::ofstream(file, std::ios::binary) << bytes;
+    const ToolRun run = KorvaleNet({"check", file});
+    EXPECT_EQ(run.status, 2) << c.reason;
+    EXPECT_EQ(run.err, file + ": line " + std::to_string(c.line) + ": " + c.reason + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace korvale::testing
