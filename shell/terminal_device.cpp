@@ -135,6 +135,14 @@ char* Capability(const char* name) {
   return (text == nullptr || text == reinterpret_cast<char*>(-1)) ? nullptr : text;
 }
 
+// Puts the terminal's cursor home by absolute address and lets curses know it is there. For when the
+// terminal may have moved its cursor behind curses' back: where no terminal capability erases in
+// colour, curses clears the screen by writing blanks from where it believes the cursor stands.
+void HomeCursorByAddress() {
+  mvcur(-1, -1, 0, 0);
+  std::fflush(stdout);  // the move goes through the output stream's buffer, ahead of any refresh
+}
+
 // Leaves the alternate screen that curses has just entered and blanks the capabilities in place, so
 // that neither the end of the program nor a resume switches screens: the last screen (the farewell
 // band) stays in view after the program has ended, with the shell's prompt below it.
@@ -147,6 +155,8 @@ void StayOnNormalScreen() {
   std::fflush(stdout);
   enter[0] = '\0';
   leave[0] = '\0';
+  // Leaving put the cursor back where the shell had it.
+  HomeCursorByAddress();
   clearok(curscr, TRUE);
 }
 
@@ -238,10 +248,14 @@ void TerminalDevice::Present(const Screen& screen) {
 }
 
 void TerminalDevice::HandleResize() {
+  // Changing size, the terminal may have moved its lines and its cursor (lines taken back from its
+  // scrollback, text reflowed): neither what curses believes is shown nor where it believes the
+  // cursor stands holds any more, so the next refresh repaints everything from a known cursor.
+  HomeCursorByAddress();
+  clearok(curscr, TRUE);
   if (TooSmall()) {
     ShowEnlargeNotice();
   } else {
-    clearok(curscr, TRUE);
     erase();
     shown_valid_ = false;
     if (have_latest_) DrawAll(latest_);

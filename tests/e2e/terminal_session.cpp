@@ -99,6 +99,10 @@ TerminalSession::TerminalSession(SessionOptions options)
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
   callbacks_.settermprop = &TerminalSession::TerminalProperty;
+  if (options_.scrollback) {
+    callbacks_.sb_pushline = &TerminalSession::PushLine;
+    callbacks_.sb_popline = &TerminalSession::PopLine;
+  }
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
   vterm_screen_reset(screen_, 1);
 }
@@ -202,6 +206,28 @@ void TerminalSession::OutputFromTerminal(const char* bytes, std::size_t length, 
 int TerminalSession::TerminalProperty(VTermProp property, VTermValue* value, void* user) {
   if (property == VTERM_PROP_ALTSCREEN) static_cast<TerminalSession*>(user)->on_alternate_screen_ = value->boolean;
   return 1;
+}
+
+int TerminalSession::PushLine(int columns, const VTermScreenCell* cells, void* user) {
+  static_cast<TerminalSession*>(user)->scrollback_.emplace_back(cells, cells + columns);
+  return 1;
+}
+
+int TerminalSession::PopLine(int columns, VTermScreenCell* cells, void* user) {
+  auto* session = static_cast<TerminalSession*>(user);
+  if (session->scrollback_.empty()) return 0;
+  const std::vector<VTermScreenCell>& line = session->scrollback_.back();
+  VTermScreenCell blank{};
+  blank.width = 1;
+  vterm_state_get_default_colors(vterm_obtain_state(session->vterm_), &blank.fg, &blank.bg);
+  for (int c = 0; c < columns; ++c)
+    cells[c] = c < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(c)] : blank;
+  session->scrollback_.pop_back();
+  return 1;
+}
+
+void TerminalSession::WriteBeforeStart(std::string_view output) {
+  vterm_input_write(vterm_, output.data(), output.size());
 }
 
 void TerminalSession::Send(std::string_view bytes) { OutputFromTerminal(bytes.data(), bytes.size(), this); }

@@ -37,6 +37,9 @@ struct SessionOptions {
   // Starts the program with SIGHUP blocked, so that closing the terminal reaches it only as the end
   // of its input.
   bool block_hangup_signal = false;
+  // The emulated terminal keeps the lines that scroll off its top and takes them back into view
+  // when it grows taller, moving its cursor down with them, as most terminals do.
+  bool scrollback = false;
 };
 
 // The terminal's palette index of a colour of the PC text palette (0 to 15): the two orders differ
@@ -74,6 +77,8 @@ class TerminalSession {
 
   // Starts the program; throws std::runtime_error when it cannot be started.
   void Start();
+  // Output that stands on the terminal before the program starts, such as a shell's lines.
+  void WriteBeforeStart(std::string_view output);
   // Starts the program, passes the title screen with the space bar on its two waiting pages, and
   // waits until the main menu stands on the screen.
   ::testing::AssertionResult StartAtMenu();
@@ -121,6 +126,8 @@ class TerminalSession {
  private:
   static void OutputFromTerminal(const char* bytes, std::size_t length, void* user);
   static int TerminalProperty(VTermProp property, VTermValue* value, void* user);
+  static int PushLine(int columns, const VTermScreenCell* cells, void* user);
+  static int PopLine(int columns, VTermScreenCell* cells, void* user);
   void ReadAvailable(int wait_ms);
 
   SessionOptions options_;
@@ -136,6 +143,7 @@ class TerminalSession {
   bool on_alternate_screen_ = false;
   std::size_t bytes_received_ = 0;
   termios initial_modes_{};
+  std::vector<std::vector<VTermScreenCell>> scrollback_;  // the last line scrolled off at the back
 };
 
 }  // namespace korvale::e2e
