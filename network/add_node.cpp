@@ -51,8 +51,7 @@ void AddNode(Program& program) {
 
   store.RecountNodes();
   if (store.TopNode == 0) {
-    console.PrintText("No nodes in the system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "No nodes in the system...");
     return;
   }
 
@@ -64,21 +63,18 @@ void AddNode(Program& program) {
     if (AskYesNo(console) == 'Y') {
       const std::optional<int> free = LowestFreeNode(store);
       if (!free) {
-        console.PrintText("All nodes in use...", Ending::LineEnd);
-        PressAnyKey(console);
+        PrintAndPause(console, "All nodes in use...");
         return;
       }
       n = *free;
       console.PrintText("", Ending::LineEnd);
       console.PrintText("System selected node #", Ending::Tight);
       console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
-      console.PrintText(" for you.", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, " for you.");
     } else {
       n = ReadNodeToAdd(console);
       if (store.NodeTable[n] > 0) {
-        console.PrintText("Already in use...", Ending::LineEnd);
-        PressAnyKey(console);
+        PrintAndPause(console, "Already in use...");
         continue;
       }
     }

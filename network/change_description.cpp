@@ -18,8 +18,7 @@ void ChangeDescription(Program& program) {
 
   store.RecountNodes();
   if (store.TopNode == 0) {
-    console.PrintText("No nodes in system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "No nodes in system...");
     return;
   }
 
@@ -35,14 +34,12 @@ void ChangeDescription(Program& program) {
     const float typed = NumberFromText(console.ReadLine());
     // The range is NODE_LIMIT, not TopNode: a free number below the limit is "not in configuration".
     if (typed < 1 || typed > NODE_LIMIT) {
-      console.PrintText("Out of range value...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "Out of range value...");
       continue;
     }
     const int node = *RoundToWhole(typed);
     if (store.NodeTable[node] == 0) {
-      console.PrintText("Node not in configuration...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "Node not in configuration...");
       continue;
     }
 

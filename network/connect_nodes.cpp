@@ -115,8 +115,7 @@ Next ConnectFromNodes(Program& program, bool& repeat) {
         console.PrintNumber(typed_from, Ending::Tight);
         console.PrintText(" has used its limit of", Ending::Tight);
         console.PrintNumber(static_cast<std::int16_t>(NODE_LIMIT), Ending::Tight);
-        console.PrintText(" links to it.", Ending::LineEnd);
-        PressAnyKey(console);
+        PrintAndPause(console, " links to it.");
         return Next::End;
       }
 
@@ -145,8 +144,7 @@ void ConnectNodes(Program& program) {
     if (!ConfirmCommand(console, "Connect nodes to nodes,", "Is this what you want (Y/N)?")) return;
     console.ClearScreen();
     console.MoveCursor(12, 1);
-    console.PrintText("You will be asked for a FROM node and a TO node for connecting.", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "You will be asked for a FROM node and a TO node for connecting.");
     console.ClearScreen();
     if (ConnectFromNodes(program, repeat) == Next::End) return;
   }

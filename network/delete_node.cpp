@@ -52,8 +52,7 @@ void DeleteNode(Program& program) {
     store.RecountNodes();
     top = store.TopNode;
     if (top == 0) {
-      console.PrintText("No nodes in system...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "No nodes in system...");
       console.ClearScreen();
       return;
     }
@@ -68,8 +67,7 @@ void DeleteNode(Program& program) {
     typed = NumberFromText(console.ReadLine());
     const std::optional<std::int16_t> node = RoundToWhole(typed);
     if (node && IsNodeNumber(*node) && store.NodeTable[*node] != 0) break;
-    console.PrintText("Not in system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "Not in system...");
   }
 
   console.ClearScreen();

@@ -51,14 +51,12 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
 
     // The checks use the value as typed; the node it designates is its rounding.
     if (target == static_cast<float>(n)) {
-      console.PrintText("You entered the original node...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "You entered the original node...");
       continue;
     }
     // A loaded file can carry TopNode past NODE_LIMIT; no node beyond the tables is ever valid.
     if (target < 1 || target > store.TopNode || target > NODE_LIMIT) {
-      console.PrintText("Not valid...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "Not valid...");
       return std::nullopt;
     }
     const std::int16_t status = store.LinkTable[n][0];
@@ -77,8 +75,7 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
       console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
       console.PrintText(" has used its limit of", Ending::Tight);
       console.PrintNumber(static_cast<std::int16_t>(NODE_LIMIT), Ending::Tight);
-      console.PrintText(" links to it.", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, " links to it.");
       return std::nullopt;
     }
     return target;

@@ -39,8 +39,7 @@ void ShutDownNode(Program& program) {
     console.ClearScreen();
     store.RecountNodes();
     if (store.TopNode == 0) {
-      console.PrintText("No nodes in system...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "No nodes in system...");
       return;
     }
 
@@ -83,8 +82,7 @@ void ReactivateNode(Program& program) {
     console.ClearScreen();
     store.RecountNodes();
     if (store.TopNode == 0) {
-      console.PrintText("No nodes in system...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "No nodes in system...");
       return;
     }
 

@@ -10,8 +10,7 @@ void FindFreeNodes(Program& program) {
   console.ClearScreen();
   store.RecountNodes();
   if (store.TopNode == 0) {
-    console.PrintText("No nodes in system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "No nodes in system...");
     return;
   }
   console.PrintText("Free Node searching in progress..", Ending::LineEnd);

@@ -41,22 +41,19 @@ void ShowNodeInformation(Program& program) {
 
     store.RecountNodes();
     if (store.TopNode == 0) {
-      console.PrintText("No nodes in system...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "No nodes in system...");
       return;
     }
     const float typed = NumberFromText(line);
     const std::optional<std::int16_t> rounded = RoundToWhole(typed);
     // The rounded number must also be a node number: no table is read outside its bounds.
     if (typed < 1 || typed > store.TopNode || !rounded || !IsNodeNumber(*rounded)) {
-      console.PrintText("Invalid entry...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "Invalid entry...");
       continue;
     }
     const int n = *rounded;
     if (store.NodeTable[n] == 0) {
-      console.PrintText("Node not in current configuration...", Ending::LineEnd);
-      PressAnyKey(console);
+      PrintAndPause(console, "Node not in current configuration...");
       continue;
     }
 

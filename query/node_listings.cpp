@@ -12,8 +12,7 @@ void ShowNodesInUse(Program& program) {
   store.RecountNodes();
   console.ClearScreen();
   if (store.TopNode == 0) {
-    console.PrintText("No nodes in system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "No nodes in system...");
     return;
   }
   int counter = 1;

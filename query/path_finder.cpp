@@ -70,8 +70,7 @@ void EnumeratePaths(Program& program, float from_value, std::int16_t to_node) {
   }
   console.ClearScreen();
   console.MoveCursor(12, 1);
-  console.PrintText("No path, or further paths, found...", Ending::LineEnd);
-  PressAnyKey(console);
+  PrintAndPause(console, "No path, or further paths, found...");
 }
 
 void FindConnectPaths(Program& program) {

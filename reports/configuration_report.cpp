@@ -35,8 +35,7 @@ void PrintConfigurationReport(Program& program) {
   program.traps.Install(Trap::PrinterFailure);
   store.RecountNodes();
   if (store.TopNode == 0) {
-    console.PrintText("No nodes in system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "No nodes in system...");
     return;
   }
   if (!ConfirmCommand(console, "Print all configuration information ,",

@@ -27,8 +27,7 @@ void PrintSketchSheets(Program& program) {
   PressAnyKey(console);
   store.RecountNodes();
   if (store.TopNode == 0) {
-    console.PrintText("No nodes in system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "No nodes in system...");
     return;
   }
 

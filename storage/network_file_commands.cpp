@@ -43,8 +43,7 @@ void SaveNetwork(Program& program) {
   console.ClearScreen();
   store.RecountNodes();
   if (store.TopNode == 0) {
-    console.PrintText("No nodes in system...", Ending::LineEnd);
-    PressAnyKey(console);
+    PrintAndPause(console, "No nodes in system...");
     return;
   }
 
