@@ -23,7 +23,7 @@
 namespace korvale::e2e {
 
 // Generous, for slow and sanitized builds; no test asserts on elapsed time.
-inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{15000};
+inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{30000};
 
 struct SessionOptions {
   std::string program = KORVALE_BINARY;
