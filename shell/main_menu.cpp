@@ -16,12 +16,11 @@
 #include "reports/configuration_report.h"
 #include "reports/sketch_sheets.h"
 #include "shell/dialogue.h"
+#include "shell/title_screen.h"
 #include "storage/network_file_commands.h"
 
 namespace korvale {
 namespace {
-
-constexpr std::string_view TELEPHONE = "(555) 014-2290";
 
 std::string PadRight(std::string_view text, std::size_t width) {
   std::string padded(text);
@@ -82,7 +81,7 @@ void ShowFarewell(Console& console) {
   console.PrintText(PadRight("Have a productive day with QUILLSTAR!", 56), Ending::LineEnd);
   console.PrintText(PadRight("A larger version of this program called 'VANTREL'", 56), Ending::LineEnd);
   console.PrintText(PadRight("will handle 200 neural nodes with a +40,000 combination ", 56), Ending::LineEnd);
-  console.PrintText(PadRight("fast CPU's recommended - call " + std::string(TELEPHONE) + ".", 56), Ending::LineEnd);
+  console.PrintText(PadRight("fast CPU's recommended - call " + std::string(MAKER_TELEPHONE) + ".", 56), Ending::LineEnd);
   console.SetColour(colours::Ordinary);
 }
 

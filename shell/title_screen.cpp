@@ -121,8 +121,9 @@ void ShowThanksPage(Console& console) {
   console.PrintText("Send all inquiries and feedback to:", Ending::LineEnd);
   console.PrintText("", Ending::LineEnd);
   console.PrintText("", Ending::LineEnd);
-  for (const char* line : {"QUILLSTAR", "2207 Tamarack Mill Road", "Kestrel Falls, OR 97999",
-                           "Telephone (555) 014-2290"}) {
+  const std::string address[] = {"QUILLSTAR", "2207 Tamarack Mill Road", "Kestrel Falls, OR 97999",
+                                 "Telephone " + std::string(MAKER_TELEPHONE)};
+  for (const std::string& line : address) {
     console.TabTo(29);
     console.PrintText("", Ending::Tight);
     console.PrintText(line, Ending::LineEnd);

@@ -2,9 +2,14 @@
 // product title, the equipment page and the thanks page with the maker's address.
 #pragma once
 
+#include <string_view>
+
 #include "shell/console.h"
 
 namespace korvale {
+
+// The maker's telephone number, on the thanks page and the farewell screen (fictional).
+inline constexpr std::string_view MAKER_TELEPHONE = "(555) 014-2290";
 
 // Shows the four pages in order: the emblem for about two seconds, the title for about three, then
 // the equipment and thanks pages, each until the space bar. Keys typed during the timed pages stay
