@@ -3,11 +3,33 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace korvale {
 namespace {
 
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
+
+// The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
+// empty; four are tested at a time, the top bit of each 16-bit lane telling whether it is non-zero.
+PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
+  PathNetwork::NodeSet filled = 0;
+  int s = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t LOW = 0x7FFF7FFF7FFF7FFF, HIGH = 0x8000800080008000;
+    // Brings the bits at 0, 16, 32 and 48 to 48 to 51, with nothing carried into them.
+    constexpr std::uint64_t GATHER = (std::uint64_t{1} << 48) | (std::uint64_t{1} << 33) |
+                                     (std::uint64_t{1} << 18) | (std::uint64_t{1} << 3);
+    for (; s + 4 <= NODE_LIMIT + 1; s += 4) {
+      std::uint64_t lanes;
+      std::memcpy(&lanes, &row[static_cast<std::size_t>(s)], sizeof lanes);
+      const std::uint64_t non_zero = (((lanes & LOW) + LOW) | lanes) & HIGH;
+      filled |= ((((non_zero >> 15) * GATHER) >> 48) & 0xF) << s;
+    }
+  }
+  for (; s <= NODE_LIMIT; ++s) filled |= PathNetwork::NodeSet{row[static_cast<std::size_t>(s)] != 0} << s;
+  return filled & ~PathNetwork::NodeSet{1};  // slot 0 is the status
+}
 
 // Tarjan's algorithm over the links of a PathNetwork under construction; it gives the components
 // sinks first, so their numbers are handed out from the last down.
@@ -69,13 +91,17 @@ float AddToPathSum(float sum, float value) {
 PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
 
-  // The links any path could take: from a node that is expanded, to a node it may enter.
+  // The links any path could take: from a node that is expanded, to a node it may enter. Most
+  // slots are empty; the others are found first.
+  std::array<NodeSet, NODE_LIMIT + 1> filled{};
   std::array<NodeSet, NODE_LIMIT + 1> successors{};
   std::array<NodeSet, NODE_LIMIT + 1> predecessors{};
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     if (n == to_node || !IsExpandableStatus(store.LinkTable[n][0])) continue;
-    for (int s = 1; s <= NODE_LIMIT; ++s) {
-      const int t = store.LinkTable[n][s];
+    const auto& row = store.LinkTable[n];
+    filled[n] = FilledSlots(row);
+    for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
+      const int t = row[std::countr_zero(slots)];
       if (!IsNodeNumber(t) || t == n || t == from_node) continue;
       successors[n] |= Bit(t);
       predecessors[t] |= Bit(n);
@@ -95,17 +121,23 @@ PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) 
   if ((nodes & Bit(from_node)) == 0 || (nodes & Bit(to_node)) == 0) return;
   nodes_ = nodes;
 
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    successors[n] = (nodes & Bit(n)) != 0 ? successors[n] & nodes : 0;
+  // Only the links between nodes that lie on paths are kept.
+  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
+    const int n = std::countr_zero(rest);
+    successors[n] &= nodes;
     if (successors[n] == 0) continue;
+    const auto& row = store.LinkTable[n];
     int count = 0;
-    for (int s = 1; s <= NODE_LIMIT; ++s) {
-      const int t = store.LinkTable[n][s];
+    for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
+      const int s = std::countr_zero(slots);
+      const int t = row[s];
       if (!IsNodeNumber(t) || (successors[n] & Bit(t)) == 0) continue;
       links_[n][count++] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
     }
     link_count_[n] = static_cast<std::int8_t>(count);
   }
+  for (int n = 1; n <= NODE_LIMIT; ++n)
+    if ((nodes & Bit(n)) == 0) successors[n] = 0;
 
   const int node_count = std::popcount(nodes);
   ComponentFinder finder(successors, node_count);

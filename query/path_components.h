@@ -118,7 +118,8 @@ class PathNetwork {
   int from_ = 0;
   int to_ = 0;
   NodeSet nodes_ = 0;
-  std::array<std::array<Link, NODE_LIMIT>, NODE_LIMIT + 1> links_{};
+  // Only the first link_count_[n] of row n are ever written or read.
+  std::array<std::array<Link, NODE_LIMIT>, NODE_LIMIT + 1> links_;
   std::array<std::int8_t, NODE_LIMIT + 1> link_count_{};
   // Per node: the nodes of its own component that link to it.
   std::array<NodeSet, NODE_LIMIT + 1> inner_predecessors_{};

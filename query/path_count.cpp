@@ -26,13 +26,13 @@ PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network
     for (const PathNetwork::Link& link : network.LinksOf(node))
       if (network.ComponentOf(link.target) != network.ComponentOf(node)) entries |= PathNetwork::Bit(link.target);
   }
-  onward_[to] = 1;
+  onward_[to] = PathTally(1);
   for (int component = network.ComponentCount() - 2; component >= 0; --component) {
     const NodeSet members = network.Members(component);
     for (NodeSet rest = members; rest != 0; rest &= rest - 1) {
       const int node = std::countr_zero(rest);
       for (const PathNetwork::Link& link : network.LinksOf(node))
-        if (network.ComponentOf(link.target) != component) leaving_[node] += onward_[link.target];
+        if (network.ComponentOf(link.target) != component) leaving_[node].Add(onward_[link.target]);
     }
     for (NodeSet rest = members & entries; rest != 0; rest &= rest - 1) {
       const int node = std::countr_zero(rest);
@@ -44,18 +44,18 @@ PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network
   }
 }
 
-bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, mpz_class& paths) const {
+bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathTally& paths) const {
   if (std::has_single_bit(network_.Members(network_.ComponentOf(start)))) {
     paths = leaving_[start];
     return true;
   }
   EndTally tally;
   if (!network_.ListInnerPaths(start, avoid, budget, tally)) return false;
-  paths = 0;
+  paths = PathTally();
   for (NodeSet exits = network_.Exits(network_.ComponentOf(start)); exits != 0; exits &= exits - 1) {
     const int node = std::countr_zero(exits);
-    // An unsigned long holds 64 bits here; a tally never passes the budget.
-    mpz_addmul_ui(paths.get_mpz_t(), leaving_[node].get_mpz_t(), static_cast<unsigned long>(tally.ends[node]));
+    // The number of inner paths never passes the budget, nor so a limb.
+    paths.AddTimes(leaving_[node], static_cast<mp_limb_t>(tally.ends[node]));
   }
   return true;
 }
@@ -64,8 +64,8 @@ bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, mpz_c
 // node of it and then take a higher slot there; each such choice leads on to the paths onward from
 // its target that avoid the path so far.
 std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots, WorkBudget& budget) const {
-  mpz_class before = 0;
-  mpz_class paths;
+  PathTally number(1);  // one more than the paths before
+  PathTally paths;
   int node = network_.From();
   NodeSet on_path = PathNetwork::Bit(node);
   for (const std::int8_t slot : slots) {
@@ -74,16 +74,16 @@ std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots
       if (link.slot == slot) next = link.target;
       if (link.slot <= slot || (on_path & PathNetwork::Bit(link.target)) != 0) continue;
       if (network_.ComponentOf(link.target) != network_.ComponentOf(node)) {
-        before += onward_[link.target];
+        number.Add(onward_[link.target]);
       } else {
         if (!InnerOnward(link.target, on_path, budget, paths)) return std::nullopt;
-        before += paths;
+        number.Add(paths);
       }
     }
     node = next;
     on_path |= PathNetwork::Bit(node);
   }
-  return before + 1;
+  return number.Value();
 }
 
 PathCount CountPaths(const NetworkStore& store, int from_node, int to_node, const PathSearchLimits& limits) {

@@ -12,7 +12,9 @@
 // many as the paths themselves), the paths are listed one by one with PathEnumerator instead,
 // which takes as long as listing them always has.
 //
-// The count is exact, of any size: a network of 50 nodes can hold about e·48! (2^205) paths.
+// The count is exact, of any size: a network of 50 nodes with distinct targets in each row can
+// hold about e·48! (2^205) paths, and one whose rows repeat targets (only a file from elsewhere can
+// bring that) fewer than 50^49 (2^277).
 #pragma once
 
 #include <gmpxx.h>
@@ -62,6 +64,28 @@ bool ListEveryPath(PathEnumerator& paths, const PathSearchLimits& limits, OnPath
 // The number of paths from from_node to to_node (node numbers as for PathEnumerator).
 PathCount CountPaths(const NetworkStore& store, int from_node, int to_node, const PathSearchLimits& limits = {});
 
+// A number of paths, wide enough for any network: a path takes one of at most 50 slots at each
+// of at most 49 nodes, so there are fewer than 2^278. Added by GMP's fixed-size operations,
+// without allocating.
+class PathTally {
+ public:
+  PathTally() = default;
+  explicit PathTally(mp_limb_t value) { limbs_[0] = value; }
+
+  void Add(const PathTally& other) { mpn_add_n(limbs_.data(), limbs_.data(), other.limbs_.data(), LIMBS); }
+  void AddTimes(const PathTally& other, mp_limb_t times) {
+    mpn_addmul_1(limbs_.data(), other.limbs_.data(), LIMBS, times);
+  }
+  mpz_class Value() const {
+    mpz_t view;
+    return mpz_class(mpz_roinit_n(view, limbs_.data(), LIMBS));
+  }
+
+ private:
+  static constexpr int LIMBS = (278 + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
+  std::array<mp_limb_t, LIMBS> limbs_{};
+};
+
 // The paths onward from the nodes of a PathNetwork, by the component method.
 class PathCounts {
  public:
@@ -70,7 +94,7 @@ class PathCounts {
 
   bool Complete() const { return complete_; }
   // The paths from the From node to the To node.
-  const mpz_class& Total() const { return onward_[network_.From()]; }
+  mpz_class Total() const { return onward_[network_.From()].Value(); }
 
   // The number, from 1, that the path finder gives the path that leaves the From node by the
   // given slots, one for each link; nullopt when the budget ran out first. The slots must make a
@@ -80,13 +104,13 @@ class PathCounts {
  private:
   // The paths onward from start that begin with a run inside start's component avoiding the
   // nodes of avoid; false when the budget ran out.
-  bool InnerOnward(int start, PathNetwork::NodeSet avoid, WorkBudget& budget, mpz_class& paths) const;
+  bool InnerOnward(int start, PathNetwork::NodeSet avoid, WorkBudget& budget, PathTally& paths) const;
 
   const PathNetwork& network_;
   // Per node entered from outside its component (and the To node): the paths from it to the To node.
-  std::array<mpz_class, NODE_LIMIT + 1> onward_;
+  std::array<PathTally, NODE_LIMIT + 1> onward_;
   // Per node: the paths that begin with a link from it that leaves its component.
-  std::array<mpz_class, NODE_LIMIT + 1> leaving_;
+  std::array<PathTally, NODE_LIMIT + 1> leaving_;
   bool complete_ = true;
 };
 

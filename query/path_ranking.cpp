@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 #include "query/path_enumerator.h"
@@ -14,18 +14,24 @@ namespace {
 
 using NodeSet = PathNetwork::NodeSet;
 
-// The beginning of a path: its Path Sum so far and, for each link, NODE_LIMIT + 1 - slot. Of two
-// beginnings that end at the same node the one whose order is lexicographically smaller comes
-// first in the path finder's order (it takes a higher slot where they part); neither can be the
-// start of the other, as both are simple and end at that node.
+// The beginning of a path: its Path Sum so far and, for each link, NODE_LIMIT + 1 - slot, packed
+// eight to a word from the high byte down. Of two beginnings that end at the same node the one
+// whose order is lexicographically smaller comes first in the path finder's order (it takes a
+// higher slot where they part); neither can be the start of the other, as both are simple and end
+// at that node.
 struct Beginning {
   float sum = 0;
-  std::uint8_t links = 0;
-  std::array<std::uint8_t, NODE_LIMIT> order{};
-};
+  int links = 0;
+  std::array<std::uint64_t, (NODE_LIMIT + 7) / 8> order{};
 
-std::uint8_t OrderOfSlot(int slot) { return static_cast<std::uint8_t>(NODE_LIMIT + 1 - slot); }
-int SlotOfOrder(std::uint8_t order) { return NODE_LIMIT + 1 - order; }
+  void Append(int slot) {
+    order[static_cast<std::size_t>(links / 8)] |= std::uint64_t(NODE_LIMIT + 1 - slot) << (56 - 8 * (links % 8));
+    ++links;
+  }
+  int Slot(int link) const {
+    return NODE_LIMIT + 1 - static_cast<int>((order[static_cast<std::size_t>(link / 8)] >> (56 - 8 * (link % 8))) & 0xff);
+  }
+};
 
 // How far sum a is ahead of sum b in the ranking, negative when behind; exact in double.
 double Lead(PathRanking ranking, float a, float b) {
@@ -53,61 +59,50 @@ double SafeLead(const PathNetwork& network) {
   return std::ldexp(1.0, exponent - (FLT_MANT_DIG - 1) + 6);
 }
 
-// Counts, among positions added so far, those below a position.
-class PositionCounter {
- public:
-  explicit PositionCounter(std::size_t size) : tree_(size + 1, 0) {}
-  void Add(std::size_t position, int change) {
-    for (std::size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += change;
-  }
-  int Below(std::size_t position) const {
-    int count = 0;
-    for (std::size_t i = position; i > 0; i -= i & (~i + 1)) count += tree_[i];
-    return count;
-  }
-
- private:
-  std::vector<int> tree_;
-};
-
 // Drops every beginning that k others beat whatever follows, safe being the lead that nothing
 // following can take away (0 at the To node, where nothing follows). Another beats a beginning
 // when its sum is at least as good and it comes earlier, or when it leads by more than safe; that
 // relation is transitive, so counting only the kept beats suffices. What stays is in ranking
-// order: the better sum first, equal sums in the path finder's order.
-void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanking ranking, double safe) {
-  const std::size_t n = beginnings.size();
-  std::vector<std::uint32_t> by_order(n);
-  std::iota(by_order.begin(), by_order.end(), 0u);
-  std::sort(by_order.begin(), by_order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return beginnings[a].order < beginnings[b].order; });
-  std::vector<std::uint32_t> place(n);
-  for (std::size_t i = 0; i < n; ++i) place[by_order[i]] = static_cast<std::uint32_t>(i);
-
-  std::vector<std::uint32_t> by_rank(n);
-  std::iota(by_rank.begin(), by_rank.end(), 0u);
-  std::sort(by_rank.begin(), by_rank.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const double lead = Lead(ranking, beginnings[a].sum, beginnings[b].sum);
-    return lead > 0 || (lead == 0 && place[a] < place[b]);
-  });
-
-  // The kept in ranking order; those before far lead the current one by more than safe, the
-  // others are in the counter by their place in the path finder's order.
-  std::vector<std::uint32_t> kept;
-  PositionCounter near(n);
-  std::size_t far = 0;
-  for (const std::uint32_t b : by_rank) {
-    const float sum = beginnings[b].sum;
-    while (far < kept.size() && Lead(ranking, beginnings[kept[far]].sum, sum) > safe) near.Add(place[kept[far++]], -1);
-    if (far >= k) break;  // and so for every one after
-    if (far + static_cast<std::size_t>(near.Below(place[b])) >= k) continue;
-    kept.push_back(b);
-    near.Add(place[b], 1);
+// order: the better sum first, equal sums in the path finder's order. Comparing a beginning with
+// a kept one spends a step of the budget.
+void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanking ranking, double safe,
+                    WorkBudget& budget) {
+  const auto in_ranking_order = [ranking](const Beginning& a, const Beginning& b) {
+    if (a.sum != b.sum) return ranking == PathRanking::Strongest ? a.sum > b.sum : a.sum < b.sum;
+    return a.order < b.order;
+  };
+  if (beginnings.size() <= k) {
+    std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
+    return;
   }
-  std::vector<Beginning> contenders;
-  contenders.reserve(kept.size());
-  for (const std::uint32_t b : kept) contenders.push_back(beginnings[b]);
-  beginnings = std::move(contenders);
+  // Those that the k-th best sum leads by more than safe are beaten by the k best at once.
+  std::vector<float> sums(beginnings.size());
+  std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Beginning& b) { return b.sum; });
+  const auto kth = sums.begin() + static_cast<std::ptrdiff_t>(k - 1);
+  if (ranking == PathRanking::Strongest) {
+    std::nth_element(sums.begin(), kth, sums.end(), std::greater<>());
+  } else {
+    std::nth_element(sums.begin(), kth, sums.end());
+  }
+  const float kth_sum = *kth;
+  beginnings.erase(std::partition(beginnings.begin(), beginnings.end(),
+                                  [&](const Beginning& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
+                   beginnings.end());
+  std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
+  // The kept are compacted to the front; those before far lead the current one by more than safe.
+  std::size_t kept = 0;
+  std::size_t far = 0;
+  for (std::size_t b = 0; b < beginnings.size(); ++b) {
+    const Beginning& current = beginnings[b];
+    while (far < kept && Lead(ranking, beginnings[far].sum, current.sum) > safe) ++far;
+    if (far >= k) break;  // and so for every one after
+    std::size_t beaten_by = far;
+    budget.Spend(kept - far);
+    for (std::size_t j = far; j < kept && beaten_by < k; ++j)
+      if (beginnings[j].order < current.order) ++beaten_by;
+    if (beaten_by < k) beginnings[kept++] = current;
+  }
+  beginnings.resize(kept);
 }
 
 // Carries the beginnings of paths through the components in order; the visitor of the listing
@@ -126,7 +121,7 @@ class Ranker {
       for (NodeSet rest = network_.Members(component); rest != 0; rest &= rest - 1) {
         const int node = std::countr_zero(rest);
         if (at_[node].empty()) continue;
-        KeepContenders(at_[node], k_, ranking_, safe_);
+        KeepContenders(at_[node], k_, ranking_, safe_, budget_);
         carried_ = std::move(at_[node]);
         at_[node] = {};
         sums_.resize(static_cast<std::size_t>(NODE_LIMIT) * carried_.size());
@@ -135,7 +130,7 @@ class Ranker {
         if (!network_.ListInnerPaths(node, 0, budget_, *this)) return false;
       }
     }
-    KeepContenders(at_[network_.To()], k_, ranking_, 0);
+    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_);
     return true;
   }
 
@@ -150,16 +145,16 @@ class Ranker {
       budget_.Spend(n);  // when it runs out, the listing stops at its next step
       std::vector<Beginning>& at_target = at_[link.target];
       const float* sums = &sums_[depth_ * n];
+      if (at_target.empty()) at_target.reserve(16);
       for (std::size_t i = 0; i < n; ++i) {
         Beginning next = carried_[i];
-        std::copy_n(inner_.begin(), depth_, next.order.begin() + next.links);
-        next.links = static_cast<std::uint8_t>(next.links + depth_);
-        next.order[next.links++] = OrderOfSlot(link.slot);
+        for (std::size_t d = 0; d < depth_; ++d) next.Append(inner_[d]);
+        next.Append(link.slot);
         next.sum = AddToPathSum(sums[i], link.value);
         at_target.push_back(next);
       }
       if (at_target.size() >= limit_[link.target]) {
-        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_);
+        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_);
         limit_[link.target] = std::max(FirstLimit(), 2 * at_target.size());
       }
     }
@@ -171,7 +166,7 @@ class Ranker {
     const float* sums = &sums_[depth_ * n];
     float* next = &sums_[(depth_ + 1) * n];
     for (std::size_t i = 0; i < n; ++i) next[i] = AddToPathSum(sums[i], link.value);
-    inner_[depth_++] = OrderOfSlot(link.slot);
+    inner_[depth_++] = link.slot;
   }
 
   void Leave() { --depth_; }
@@ -189,10 +184,10 @@ class Ranker {
   std::array<std::vector<Beginning>, NODE_LIMIT + 1> at_;
   std::array<std::size_t, NODE_LIMIT + 1> limit_{};
   // The beginnings carried through the component being listed, their sums at every depth of the
-  // inner path (depth d at [d * count, (d + 1) * count)), and the inner path's order.
+  // inner path (depth d at [d * count, (d + 1) * count)), and the slots of the inner path.
   std::vector<Beginning> carried_;
   std::vector<float> sums_;
-  std::array<std::uint8_t, NODE_LIMIT> inner_{};
+  std::array<std::int8_t, NODE_LIMIT> inner_{};
   std::size_t depth_ = 0;
 };
 
@@ -201,8 +196,8 @@ RankedPath Traced(const NetworkStore& store, int from_node, const Beginning& pat
   RankedPath traced;
   traced.nodes.push_back(static_cast<std::int16_t>(from_node));
   int node = from_node;
-  for (std::size_t i = 0; i < path.links; ++i) {
-    const int next = store.LinkTable[node][SlotOfOrder(path.order[i])];
+  for (int i = 0; i < path.links; ++i) {
+    const int next = store.LinkTable[node][path.Slot(i)];
     traced.sum = AddToPathSum(traced.sum, store.ValueTable[node][next]);
     traced.nodes.push_back(static_cast<std::int16_t>(next));
     node = next;
@@ -258,7 +253,7 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
       std::vector<std::int8_t> slots;
       for (const Beginning& best : ranker.Best()) {
         slots.clear();
-        for (std::size_t i = 0; i < best.links; ++i) slots.push_back(static_cast<std::int8_t>(SlotOfOrder(best.order[i])));
+        for (int i = 0; i < best.links; ++i) slots.push_back(static_cast<std::int8_t>(best.Slot(i)));
         std::optional<mpz_class> number = counts.NumberOf(slots, budget);
         if (!number) break;
         RankedPath path = Traced(store, from_node, best);
