@@ -184,6 +184,26 @@ TEST(RankPaths, RanksThePathsOfTheNetworkOfEveryHigherNode) {
   EXPECT_EQ(weakest.paths[1].number, 2);
 }
 
+TEST(RankPaths, AWatchStoppingTheListingLeavesTheBestSoFar) {
+  // 1 links to 2 to 9, which all link to each other and to 50: one component, 109,600 paths.
+  NetworkStore store;
+  for (int n = 2; n <= 9; ++n) {
+    LinkNodes(store, 1, n - 1, n, static_cast<float>(n));
+    for (int m = 2, slot = 1; m <= 9; ++m)
+      if (m != n) LinkNodes(store, n, slot++, m, 1.0f);
+    LinkNodes(store, n, 9, 50, 0.0f);
+  }
+  const auto listed = EveryPath(store, 1, 50, SIZE_MAX);
+  const std::vector<ListedPath> first(listed->begin(), listed->begin() + LISTING_WATCH_PATHS);
+  const RankedPaths ranked =
+      RankPaths(store, 1, 50, 3, PathRanking::Strongest, {.component_work = COMPONENT_WORK, .watch = [](std::uint64_t) {
+                  return false;
+                }});
+  EXPECT_TRUE(ranked.listed);
+  EXPECT_FALSE(ranked.complete);
+  EXPECT_EQ(Shown(AsListed(ranked)), Shown(ListedBest(first, 3, PathRanking::Strongest)));
+}
+
 TEST(RankPaths, GivesWhatThereIs) {
   NetworkStore store = TwoWays(1, 2, 3);
   EXPECT_EQ(RankPaths(store, 1, 5, 10, PathRanking::Strongest).paths.size(), 2u);
