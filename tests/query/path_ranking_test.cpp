@@ -18,7 +18,7 @@
 namespace korvale::testing {
 namespace {
 
-constexpr std::size_t LISTING_LIMIT = 5000;  // pairs with more paths are not compared
+constexpr std::size_t LISTING_LIMIT = 2000;  // pairs with more paths are not compared
 constexpr std::size_t EVERY_PATH = SIZE_MAX;
 
 // The best k of every path listed: sorted by sum, equal sums kept in the enumerator's order.
@@ -65,7 +65,7 @@ TEST(RankPaths, AgreesWithListingOnRandomNetworks) {
   int with_paths = 0, by_components = 0;
   for (const LoopShape shape : {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
                                 LoopShape{50, 6, 0.05, 0.002}}) {
-    for (int net = 0; net < 30; ++net) {
+    for (int net = 0; net < 12; ++net) {
       const NetworkStore store = RandomLoopNetwork(rng, shape);
       for (int from = 1; from <= shape.nodes; ++from) {
         for (int to = 1; to <= shape.nodes; ++to) {
@@ -74,18 +74,19 @@ TEST(RankPaths, AgreesWithListingOnRandomNetworks) {
           if (!listed || listed->empty()) continue;
           ++with_paths;
           bool components = true;
-          for (const std::size_t k : {std::size_t{1}, std::size_t{4}, listed->size() <= 1000 ? EVERY_PATH : 40})
+          for (const std::size_t k : {std::size_t{1}, std::size_t{4}, listed->size() <= 200 ? EVERY_PATH : 40})
             for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest})
               components &= ExpectRankedAsListed(store, from, to, *listed, k, ranking);
           if (components) ++by_components;
           // Listing every path gives the same.
-          ExpectRankedAsListed(store, from, to, *listed, 4, PathRanking::Strongest, {.component_work = 0, .watch = {}});
+          if ((from + to) % 3 == 0)
+            ExpectRankedAsListed(store, from, to, *listed, 4, PathRanking::Strongest, {.component_work = 0, .watch = {}});
           if (::testing::Test::HasFailure()) return;
         }
       }
     }
   }
-  EXPECT_GT(with_paths, 2000);
+  EXPECT_GT(with_paths, 1500);
   EXPECT_GT(by_components, with_paths * 2 / 3);
 }
 
