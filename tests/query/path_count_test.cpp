@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "query/network_builder.h"
 #include "query/path_reference.h"
-#include "storage/network_file.h"
-#include "storage/network_file_samples.h"
 
 namespace korvale::testing {
 namespace {
@@ -65,46 +62,30 @@ mpz_class Power(unsigned long base, unsigned long exponent) {
 }
 
 TEST(CountPaths, AgreesWithListingOnRandomNetworks) {
-  std::mt19937 rng(20250117);
-  int compared = 0, with_paths = 0, by_components = 0;
-  for (const LoopShape shape : {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
-                                LoopShape{50, 6, 0.05, 0.002}, LoopShape{50, 12, 0.03, 0.0}}) {
-    for (int net = 0; net < 20; ++net) {
-      const NetworkStore store = RandomLoopNetwork(rng, shape);
-      for (int from = 1; from <= shape.nodes; ++from) {
-        for (int to = 1; to <= shape.nodes; ++to) {
-          if (shape.nodes > 12 && (from * 7 + to) % 11 != 0) continue;
-          const auto listed = EveryPath(store, from, to, LISTING_LIMIT);
-          if (!listed) continue;
-          const PathCount count = CountPaths(store, from, to);
-          ASSERT_EQ(count.paths, listed->size()) << shape.nodes << " nodes, network " << net << ", " << from << " to " << to;
-          EXPECT_TRUE(count.complete);
-          // A budget too small for most components: the count comes out the same, by listing.
-          if ((from + to) % 4 == 0) {
-            ASSERT_EQ(CountPaths(store, from, to, {.component_work = 40, .watch = {}}).paths, listed->size());
-          }
-          ++compared;
-          if (listed->empty()) continue;
-          ++with_paths;
-          if (!count.listed) ++by_components;
-        }
-      }
-    }
-  }
-  // Most pairs with paths are counted by components, so the comparison is of that method.
-  EXPECT_GT(with_paths, 4000);
-  EXPECT_GT(by_components, with_paths * 2 / 3);
+  int compared = 0, by_components = 0;
+  ForRandomPairs(20250117,
+                 {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
+                  LoopShape{50, 6, 0.05, 0.002}, LoopShape{50, 12, 0.03, 0.0}},
+                 20, LISTING_LIMIT, [&](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
+                   const PathCount count = CountPaths(store, from, to);
+                   EXPECT_EQ(count.paths, listed.size()) << from << " to " << to;
+                   EXPECT_TRUE(count.complete);
+                   // A budget too small for most components: the count comes out the same, by listing.
+                   if ((from + to) % 4 == 0) {
+                     EXPECT_EQ(CountPaths(store, from, to, {.component_work = 40, .watch = {}}).paths, listed.size());
+                   }
+                   ++compared;
+                   if (!count.listed) ++by_components;
+                 });
+  // Most pairs are counted by components, so the comparison is of that method.
+  EXPECT_GT(compared, 4000);
+  EXPECT_GT(by_components, compared * 2 / 3);
 }
 
 TEST(CountPaths, AgreesWithListingOnTheFixtures) {
-  NetworkStore demo;
-  ApplyTables(ReadNetworkFile(KORVALE_DEMO_NETWORK), demo);
-  for (const NetworkStore& store : {demo, SampleNetwork(), SmallNetwork()})
-    for (int from = 1; from <= NODE_LIMIT; ++from)
-      for (int to = 1; to <= NODE_LIMIT; ++to) {
-        const auto listed = EveryPath(store, from, to, SIZE_MAX);
-        ASSERT_EQ(CountPaths(store, from, to).paths, listed->size()) << from << " to " << to;
-      }
+  ForFixturePairs([](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
+    EXPECT_EQ(CountPaths(store, from, to).paths, listed.size()) << from << " to " << to;
+  });
 }
 
 TEST(CountPaths, CountsBeyondAnyMachineWordExactly) {

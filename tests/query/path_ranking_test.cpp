@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "query/network_builder.h"
 #include "query/path_reference.h"
-#include "storage/network_file.h"
-#include "storage/network_file_samples.h"
 
 namespace korvale::testing {
 namespace {
@@ -61,45 +58,29 @@ bool ExpectRankedAsListed(const NetworkStore& store, int from, int to, const std
 }
 
 TEST(RankPaths, AgreesWithListingOnRandomNetworks) {
-  std::mt19937 rng(20250118);
-  int with_paths = 0, by_components = 0;
-  for (const LoopShape shape : {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
-                                LoopShape{50, 6, 0.05, 0.002}}) {
-    for (int net = 0; net < 12; ++net) {
-      const NetworkStore store = RandomLoopNetwork(rng, shape);
-      for (int from = 1; from <= shape.nodes; ++from) {
-        for (int to = 1; to <= shape.nodes; ++to) {
-          if (shape.nodes > 12 && (from * 7 + to) % 13 != 0) continue;
-          const auto listed = EveryPath(store, from, to, LISTING_LIMIT);
-          if (!listed || listed->empty()) continue;
-          ++with_paths;
-          bool components = true;
-          for (const std::size_t k : {std::size_t{1}, std::size_t{4}, listed->size() <= 200 ? EVERY_PATH : 40})
-            for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest})
-              components &= ExpectRankedAsListed(store, from, to, *listed, k, ranking);
-          if (components) ++by_components;
-          // Listing every path gives the same.
-          if ((from + to) % 3 == 0)
-            ExpectRankedAsListed(store, from, to, *listed, 4, PathRanking::Strongest, {.component_work = 0, .watch = {}});
-          if (::testing::Test::HasFailure()) return;
-        }
-      }
-    }
-  }
-  EXPECT_GT(with_paths, 1500);
-  EXPECT_GT(by_components, with_paths * 2 / 3);
+  int compared = 0, by_components = 0;
+  ForRandomPairs(
+      20250118, {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01}, LoopShape{50, 6, 0.05, 0.002}},
+      12, LISTING_LIMIT, [&](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
+        bool components = true;
+        for (const std::size_t k : {std::size_t{1}, std::size_t{4}, listed.size() <= 200 ? EVERY_PATH : 40})
+          for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest})
+            components &= ExpectRankedAsListed(store, from, to, listed, k, ranking);
+        ++compared;
+        if (components) ++by_components;
+        // Listing every path gives the same.
+        if ((from + to) % 3 == 0)
+          ExpectRankedAsListed(store, from, to, listed, 4, PathRanking::Strongest, {.component_work = 0, .watch = {}});
+      });
+  EXPECT_GT(compared, 1500);
+  EXPECT_GT(by_components, compared * 2 / 3);
 }
 
 TEST(RankPaths, AgreesWithListingOnTheFixtures) {
-  NetworkStore demo;
-  ApplyTables(ReadNetworkFile(KORVALE_DEMO_NETWORK), demo);
-  for (const NetworkStore& store : {demo, SampleNetwork(), SmallNetwork()})
-    for (int from = 1; from <= NODE_LIMIT; ++from)
-      for (int to = 1; to <= NODE_LIMIT; ++to) {
-        const auto listed = EveryPath(store, from, to, SIZE_MAX);
-        for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest})
-          ExpectRankedAsListed(store, from, to, *listed, 3, ranking);
-      }
+  ForFixturePairs([](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
+    for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest})
+      ExpectRankedAsListed(store, from, to, listed, 3, ranking);
+  });
 }
 
 // 1 links to 2 (slot 1) and 3 (slot 2), both link to 4 and 4 to 5; the path finder shows

@@ -2,17 +2,22 @@
 // random networks with loops of every size and on the saved fixtures.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cstdint>
 #include <numeric>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include "network/network_store.h"
 #include "query/path_enumerator.h"
+#include "storage/network_file.h"
+#include "storage/network_file_samples.h"
 
 namespace korvale::testing {
 
@@ -109,6 +114,43 @@ inline NetworkStore RandomLoopNetwork(std::mt19937& rng, const LoopShape& shape)
     }
   }
   return store;
+}
+
+// Calls check(store, from, to, listed) with every path listed, for pairs of nodes of networks
+// drawn at random, the given number of each shape, that have from 1 to limit paths: every pair of
+// a network of up to 12 nodes, about one in ten of larger ones. Stops at a failure.
+template <typename Check>
+void ForRandomPairs(unsigned seed, std::initializer_list<LoopShape> shapes, int networks, std::size_t limit,
+                    Check&& check) {
+  std::mt19937 rng(seed);
+  for (const LoopShape& shape : shapes) {
+    for (int net = 0; net < networks; ++net) {
+      const NetworkStore store = RandomLoopNetwork(rng, shape);
+      for (int from = 1; from <= shape.nodes; ++from) {
+        for (int to = 1; to <= shape.nodes; ++to) {
+          if (shape.nodes > 12 && (from * 7 + to) % 11 != 0) continue;
+          const auto listed = EveryPath(store, from, to, limit);
+          if (!listed || listed->empty()) continue;
+          check(store, from, to, *listed);
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Calls check(store, from, to, listed) for every pair of nodes of the saved fixtures: the demo
+// network and the network file tests' samples.
+template <typename Check>
+void ForFixturePairs(Check&& check) {
+  NetworkStore demo;
+  ApplyTables(ReadNetworkFile(KORVALE_DEMO_NETWORK), demo);
+  for (const NetworkStore& store : {demo, SampleNetwork(), SmallNetwork()})
+    for (int from = 1; from <= NODE_LIMIT; ++from)
+      for (int to = 1; to <= NODE_LIMIT; ++to) {
+        check(store, from, to, *EveryPath(store, from, to, SIZE_MAX));
+        if (::testing::Test::HasFailure()) return;
+      }
 }
 
 }  // namespace korvale::testing
