@@ -160,7 +160,7 @@ PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) 
 }
 
 bool PathNetwork::OneComponent() const {
-  return component_count_ == 3 && std::popcount(members_[1]) > 1;
+  return component_count_ == 3 && (members_[1] & (members_[1] - 1)) != 0;
 }
 
 PathNetwork::NodeSet PathNetwork::ReachingExits(int component, NodeSet allowed) const {

@@ -45,7 +45,8 @@ PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network
 }
 
 bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathTally& paths) const {
-  if (std::has_single_bit(network_.Members(network_.ComponentOf(start)))) {
+  const NodeSet members = network_.Members(network_.ComponentOf(start));
+  if ((members & (members - 1)) == 0) {  // start alone
     paths = leaving_[start];
     return true;
   }
