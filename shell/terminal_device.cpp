@@ -143,18 +143,17 @@ void HomeCursorByAddress() {
   std::fflush(stdout);  // the move goes through the output stream's buffer, ahead of any refresh
 }
 
-// Leaves the alternate screen that curses has just entered and blanks the capabilities in place, so
-// that neither the end of the program nor a resume switches screens: the last screen (the farewell
-// band) stays in view after the program has ended, with the shell's prompt below it.
-void StayOnNormalScreen() {
-  char* enter = Capability("smcup");
-  char* leave = Capability("rmcup");
-  if (enter == nullptr || leave == nullptr) return;
+// The program's screens belong on the terminal's normal screen, so that the last of them (the
+// farewell band) stays in view once the program has ended, with the shell's prompt below it. Curses
+// switches to the alternate screen as it starts: this switches back at once with the terminal's
+// own string for leaving it. When the program ends, curses sends that string once more; on the
+// normal screen it only puts the cursor back, and Finish then moves it below the band.
+void LeaveAlternateScreen() {
+  const char* leave = Capability("rmcup");
+  if (leave == nullptr) return;
   refresh();  // sends what curses has queued, the switch to the alternate screen among it
   putp(leave);
   std::fflush(stdout);
-  enter[0] = '\0';
-  leave[0] = '\0';
   // Leaving put the cursor back where the shell had it.
   HomeCursorByAddress();
   clearok(curscr, TRUE);
@@ -175,9 +174,9 @@ TerminalDevice::TerminalDevice() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   InstallSignalHandlers();
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw std::runtime_error("korvale needs a terminal: TERM names none that can be used");
+    throw std::runtime_error("the terminal could not be taken over");
   g_curses_active = 1;
-  StayOnNormalScreen();
+  LeaveAlternateScreen();
 
   raw();
   noecho();

@@ -22,11 +22,11 @@
 #include "e2e/terminal_session.h"
 #include "network/network_store.h"
 #include "reports/configuration_report.h"
-#include "reports/print_capture.h"
 #include "reports/sketch_sheets.h"
 #include "shell/headless_device.h"
 #include "shell/main_menu.h"
 #include "storage/network_file.h"
+#include "support/print_capture.h"
 
 namespace korvale::e2e {
 namespace {
@@ -130,7 +130,7 @@ std::string ExpectedJob(const NetworkTables& tables, Command command, const Cloc
   NetworkStore store;
   ApplyTables(tables, store);
   CaptureDestination capture;
-  Program program{console, store, traps, &capture};
+  Program program{console, store, traps, capture};
   device.Type("y ");
   traps.Install(Trap::General);
   RunUnderTrap(program, command);
