@@ -8,9 +8,9 @@ std::vector<std::string> IsolatedEnvironment(const EnvironmentEntries& entries) 
   EnvironmentEntries chosen{{"LANG", "C.UTF-8"}};
   for (const char* name : {"PATH", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) chosen.emplace_back(name, value);
-  for (const auto& [name, value] : entries) {
-    std::erase_if(chosen, [&](const auto& entry) { return entry.first == name; });
-    chosen.emplace_back(name, value);
+  for (const auto& entry : entries) {
+    std::erase_if(chosen, [&](const auto& earlier) { return earlier.first == entry.first; });
+    chosen.push_back(entry);
   }
   std::vector<std::string> environment;
   for (const auto& [name, value] : chosen) environment.push_back(name + "=" + value);
