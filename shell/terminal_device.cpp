@@ -25,6 +25,7 @@ namespace korvale {
 namespace {
 
 volatile std::sig_atomic_t g_curses_active = 0;
+volatile std::sig_atomic_t g_continued = 0;  // the program was continued after a stop
 
 // The PC palette's dark colours in curses numbering (blue and red, cyan and brown swap places).
 constexpr short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -159,6 +160,18 @@ void LeaveAlternateScreen() {
   clearok(curscr, TRUE);
 }
 
+void NoteContinued(int) { g_continued = 1; }
+
+// A stop and continue (kill -TSTP, then the shell's fg) goes through curses' own handler, which
+// switches to the alternate screen again as it redraws; the next key read switches back.
+void WatchForContinue() {
+  struct sigaction action {};
+  action.sa_handler = NoteContinued;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
+}
+
 }  // namespace
 
 void RestoreTerminal() {
@@ -177,6 +190,7 @@ TerminalDevice::TerminalDevice() {
     throw std::runtime_error("the terminal could not be taken over");
   g_curses_active = 1;
   LeaveAlternateScreen();
+  WatchForContinue();
 
   raw();
   noecho();
@@ -279,6 +293,11 @@ Key TerminalDevice::Translate(int status, unsigned int code) {
 
 Key TerminalDevice::ReadKey(bool wait) {
   for (;;) {
+    if (g_continued) {
+      g_continued = 0;
+      LeaveAlternateScreen();
+      HandleResize();  // as after a resize, everything is drawn again, now on the normal screen
+    }
     if (!TooSmall() && !held_.empty()) {
       Key key = held_.front();
       held_.pop_front();
