@@ -6,7 +6,7 @@ namespace korvale::e2e {
 
 std::vector<std::string> IsolatedEnvironment(const EnvironmentEntries& entries) {
   EnvironmentEntries chosen{{"LANG", "C.UTF-8"}};
-  for (const char* name : {"PATH", "TMPDIR", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+  for (const char* name : {"PATH", "TMPDIR", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) chosen.emplace_back(name, value);
   for (const auto& entry : entries) {
     std::erase_if(chosen, [&](const auto& earlier) { return earlier.first == entry.first; });

@@ -11,8 +11,9 @@ namespace korvale::e2e {
 
 using EnvironmentEntries = std::vector<std::pair<std::string, std::string>>;
 
-// LANG=C.UTF-8 and, taken from the tests' own environment, PATH, TMPDIR and the sanitizers'
-// settings; then the entries, each replacing one of those or added. HOME, TERM, LC_*, LPDEST,
+// LANG=C.UTF-8 and, taken from the tests' own environment, PATH, TMPDIR, TZ (a test compares the
+// program's clock with its own) and the sanitizers' settings; then the entries, each replacing one
+// of those or added. HOME, TERM, LC_*, LPDEST,
 // PRINTER, CUPS_SERVER, TERMINFO and the rest are not passed on unless an entry sets them.
 std::vector<std::string> IsolatedEnvironment(const EnvironmentEntries& entries);
 
