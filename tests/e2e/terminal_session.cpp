@@ -99,6 +99,14 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::Start() {
   if (pid_ > 0) throw std::runtime_error("the session has already started");
+  std::string folder = (std::filesystem::temp_directory_path() / "korvale-e2e-path-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  empty_folder_ = folder;
+  int error_fd = -1;
+  if (!options_.error_file.empty()) {
+    error_fd = open(options_.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (error_fd < 0) throw std::runtime_error(options_.error_file + ": " + std::strerror(errno));
+  }
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -112,18 +120,10 @@ void TerminalSession::Start() {
 
   std::vector<std::string> argument_strings{options_.program};
   argument_strings.insert(argument_strings.end(), options_.arguments.begin(), options_.arguments.end());
-  std::string folder = (std::filesystem::temp_directory_path() / "korvale-e2e-path-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-  empty_folder_ = folder;
   std::vector<std::string> environment_strings = ChildEnvironment(options_, empty_folder_);
   std::vector<char*> argv = Pointers(argument_strings);
   std::vector<char*> envp = Pointers(environment_strings);
   const char* directory = options_.working_directory.empty() ? nullptr : options_.working_directory.c_str();
-  int error_fd = -1;
-  if (!options_.error_file.empty()) {
-    error_fd = open(options_.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (error_fd < 0) throw std::runtime_error(options_.error_file + ": " + std::strerror(errno));
-  }
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
