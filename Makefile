@@ -28,13 +28,16 @@ JOBS := 8
 all: release
 build: release
 
+# Whether package $$p is installed (a package removed but not purged is not).
+INSTALLED = dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed'
+
 # Installs the packages named in $(1) that are missing.
 define install-missing
-@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+@missing=""; for p in $(1); do $(INSTALLED) || missing="$$missing $$p"; done; \
 if [ -n "$$missing" ]; then \
   echo "Installing:$$missing"; \
   SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
+  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y $$missing; \
 fi
 endef
 
@@ -48,13 +51,14 @@ deps-package: deps-program
 # clang N), where Debian has one.
 deps: deps-program
 	$(call install-missing,$(TEST_PACKAGES))
-	@version=$$(clang++ -dumpversion 2>/dev/null | cut -d. -f1); runtime=libclang-rt-$$version-dev; \
-	if [ -n "$$version" ] && ! dpkg -s $$runtime >/dev/null 2>&1; then \
+	@version=$$(clang++ -dumpversion 2>/dev/null | cut -d. -f1); p=libclang-rt-$$version-dev; \
+	if [ -n "$$version" ] && ! $(INSTALLED); then \
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  if apt-cache show $$runtime >/dev/null 2>&1; then \
-	    echo "Installing: $$runtime"; DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$runtime; \
+	  $$SUDO apt-get update >/dev/null; \
+	  if apt-cache show $$p >/dev/null 2>&1; then \
+	    echo "Installing: $$p"; DEBIAN_FRONTEND=noninteractive $$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y $$p; \
 	  else \
-	    echo "No $$runtime in the package lists: the fuzz test is left out"; \
+	    echo "No $$p in the package lists: the fuzz test is left out"; \
 	  fi; \
 	fi
 
