@@ -36,6 +36,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} 
 install(FILES ${PROJECT_SOURCE_DIR}/demo/DEMO DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR "DEB")
+# The package installs where the build was configured to, so that the manual pages name the
+# package's own paths (make package configures /usr).
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_PACKAGE_NAME "korvale")
 set(CPACK_PACKAGE_VENDOR "QUILLSTAR")
 set(CPACK_PACKAGE_CONTACT "${KORVALE_MAINTAINER}")
