@@ -120,6 +120,8 @@ bool MenuPass(Program& program) {
   program.traps.Install(Trap::General);
   DrawMenu(program.console);
   std::string choice = program.console.WaitKey();
+  // A cursor or function key is no command: a new pass starts at once, without a second key.
+  if (choice.size() != 1) return true;
   choice += program.console.WaitKey();
   if (choice == "17") return !ConfirmQuit(program.console);
   for (const MenuEntry& entry : MENU_ENTRIES)
