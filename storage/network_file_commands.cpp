@@ -72,7 +72,7 @@ void LoadNetwork(Program& program) {
   {
     InputFile file(FileSystemName(name));
     PrintPrompt(console, "LOADING...");
-    tables = ParseNetworkFile(file.ReadAll());
+    tables = ReadNetworkFile(file);
   }
   // Only a file read and checked to its end reaches the store, so a failed load changes nothing.
   ApplyTables(tables, program.store);

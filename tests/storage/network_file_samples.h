@@ -1,6 +1,7 @@
 // Networks the network file tests save and load, and ways to change the text of a file.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,12 @@ inline std::vector<std::string> SplitLines(const std::string& bytes) {
   return lines;
 }
 
-// The file with line `number` (1-based) replaced by text.
+// The file with line `number` (1-based, a line ended by CR LF) replaced by text.
 inline std::string WithLine(const std::string& file, int number, const std::string& text) {
   std::vector<std::string> lines = SplitLines(file);
+  if (number < 1 || static_cast<std::size_t>(number) >= lines.size())
+    throw std::out_of_range("WithLine: no line " + std::to_string(number) + " in a file of " +
+                            std::to_string(lines.size() - 1) + " lines");
   lines[static_cast<std::size_t>(number - 1)] = text;
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\r\n" : "") + lines[i];
@@ -92,7 +96,13 @@ inline std::string WithLine(const std::string& file, int number, const std::stri
 // The file up to the end of line `number` (0 for nothing), with its line end.
 inline std::string UpToLine(const std::string& file, int number) {
   std::size_t end = 0;
-  for (int line = 0; line < number; ++line) end = file.find("\r\n", end) + 2;
+  for (int line = 0; line < number; ++line) {
+    const std::size_t found = file.find("\r\n", end);
+    if (found == std::string::npos)
+      throw std::out_of_range("UpToLine: no line " + std::to_string(number) + " in a file of " +
+                              std::to_string(line) + " lines");
+    end = found + 2;
+  }
   return file.substr(0, end);
 }
 
