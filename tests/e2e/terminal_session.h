@@ -37,6 +37,8 @@ struct SessionOptions {
   // Starts the program with SIGHUP blocked, so that closing the terminal reaches it only as the end
   // of its input.
   bool block_hangup_signal = false;
+  // The largest file the program may write, in bytes (RLIMIT_FSIZE); 0 for no limit.
+  unsigned long file_size_limit = 0;
   // The emulated terminal keeps the lines that scroll off its top and takes them back into view
   // when it grows taller, moving its cursor down with them, as most terminals do.
   bool scrollback = false;
@@ -84,6 +86,8 @@ class TerminalSession {
   ::testing::AssertionResult StartAtMenu();
   // Waits until the whole main menu stands on the screen.
   ::testing::AssertionResult WaitForMenu();
+  // Menu command 10 with the file name, from the menu back to the menu.
+  ::testing::AssertionResult LoadNetworkFile(const std::string& name);
 
   // Keys as typed: the bytes go to the program's terminal unchanged.
   void Send(std::string_view bytes);
