@@ -220,7 +220,9 @@ void TerminalSession::OutputFromTerminal(const char* bytes, std::size_t length, 
 }
 
 int TerminalSession::TerminalProperty(VTermProp property, VTermValue* value, void* user) {
-  if (property == VTERM_PROP_ALTSCREEN) static_cast<TerminalSession*>(user)->on_alternate_screen_ = value->boolean;
+  auto* session = static_cast<TerminalSession*>(user);
+  if (property == VTERM_PROP_ALTSCREEN) session->on_alternate_screen_ = value->boolean;
+  if (property == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean;
   return 1;
 }
 

@@ -109,6 +109,7 @@ class TerminalSession {
   CellInfo Cell(int row, int column) const;
   std::pair<int, int> CursorPosition() const;  // row, column
   bool OnAlternateScreen() const { return on_alternate_screen_; }
+  bool CursorVisible() const { return cursor_visible_; }
   std::string Dump() const;  // every row, numbered, for failure messages
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -145,6 +146,7 @@ class TerminalSession {
   std::optional<ProcessEnd> end_;
   bool output_closed_ = false;
   bool on_alternate_screen_ = false;
+  bool cursor_visible_ = true;
   std::size_t bytes_received_ = 0;
   termios initial_modes_{};
   std::vector<std::vector<VTermScreenCell>> scrollback_;  // the last line scrolled off at the back

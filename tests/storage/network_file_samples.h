@@ -71,6 +71,24 @@ inline NetworkStore SampleNetwork() {
   return store;
 }
 
+// Every node in use and linked to every other, each value with all seven digits and an exponent:
+// the network whose file is about as long as a network file gets.
+inline NetworkStore FullNetwork() {
+  NetworkStore store;
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    store.NodeTable[n] = static_cast<std::int16_t>(n);
+    store.StoreDescription(n, "Node " + std::to_string(n) + std::string(70, '='));
+    store.LinkTable[n][0] = 1;
+    int slot = 0;
+    for (int t = 1; t <= NODE_LIMIT; ++t) {
+      if (t == n) continue;
+      store.LinkTable[n][++slot] = static_cast<std::int16_t>(t);
+      store.ValueTable[n][t] = -1.234567e-20f * static_cast<float>(n * NODE_LIMIT + t);
+    }
+  }
+  return store;
+}
+
 // The lines of a file split at CR LF; the last element is what follows the last line end.
 inline std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;
