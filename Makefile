@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make run` and `make test` work on a fresh Debian machine.
 PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev graphviz
 
-.PHONY: all deps build run demo test bench install package clean
+.PHONY: all deps build run demo test bench soak install package clean
 
 all: build
 
@@ -28,6 +28,10 @@ demo: build
 # The path enumerator's benchmarks (not part of the tests).
 bench: build
 	./build/bench/korvale_bench
+
+# kill -9 at random moments during 200 back-to-back saves, many times over (not part of the tests).
+soak: build
+	./build/bench/korvale_save_soak
 
 install: build
 	cmake --install build

@@ -106,12 +106,42 @@ struct SafeCopy {
   }
 };
 
+// Links an unnamed file (O_TMPFILE) under name in folder; 0 or the errno.
+int LinkUnnamed(int fd, int folder, const std::string& name) {
+  if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  // Without the privilege that the empty path needs, through the file's entry in /proc.
+  const std::string entry = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, entry.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  return errno;
+}
+
+// Links an unnamed file under a fresh name made of prefix and a random suffix; 0 or the errno.
+int LinkUnnamedUnique(int fd, int folder, const std::string& prefix, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix + RandomSuffix();
+    const int error = LinkUnnamed(fd, folder, name);
+    if (error != EEXIST) {
+      if (error != 0) name.clear();
+      return error;
+    }
+  }
+  name.clear();
+  return EEXIST;
+}
+
 // Copies the file's contents into a new file of folder and flushes both to disk; 0 or an errno.
+// The copy has a name only once it is whole (where the file system has unnamed files).
 int CopyInto(int source, SafeCopy& copy, const std::string& prefix) {
-  copy.file = CreateUnique(copy.folder.get(), prefix, O_RDWR, 0600, copy.name);
-  if (!copy.file.valid()) {
-    copy.name.clear();
-    return errno;
+  copy.name.clear();
+  copy.file = Descriptor(::openat(copy.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  const bool unnamed = copy.file.valid();
+  if (!unnamed) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    copy.file = CreateUnique(copy.folder.get(), prefix, O_RDWR, 0600, copy.name);
+    if (!copy.file.valid()) {
+      copy.name.clear();
+      return errno;
+    }
   }
   std::vector<char> buffer(65536);
   for (off_t offset = 0;;) {
@@ -128,6 +158,8 @@ int CopyInto(int source, SafeCopy& copy, const std::string& prefix) {
     offset += got;
   }
   if (::fsync(copy.file.get()) != 0) return errno;
+  if (unnamed)
+    if (const int error = LinkUnnamedUnique(copy.file.get(), copy.folder.get(), prefix, copy.name)) return error;
   SyncFolder(copy.folder.get());
   return 0;
 }
@@ -294,15 +326,6 @@ void ReplacementFile::Commit() {
   }
 }
 
-int ReplacementFile::LinkNewContents(const std::string& name) {
-  const int folder = place_.folder.get();
-  if (::linkat(file_.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  // Without the privilege that the empty path needs, through the file's entry in /proc.
-  const std::string entry = "/proc/self/fd/" + std::to_string(file_.get());
-  if (::linkat(AT_FDCWD, entry.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  return errno;
-}
-
 void ReplacementFile::CommitByRename() {
   const int folder = place_.folder.get();
   std::size_t written = 0;
@@ -312,19 +335,14 @@ void ReplacementFile::CommitByRename() {
   if (temporary_name_.empty()) {
     if (!place_.exists) {
       // Named for the first time, complete: no moment shows a part of it.
-      if (const int error = LinkNewContents(place_.name)) Fail(error);
+      if (const int error = LinkUnnamed(file_.get(), folder, place_.name)) Fail(error);
       file_.Close();
       SyncFolder(folder);
       return;
     }
     // An existing name cannot be linked over: a temporary name for the moment of the rename.
-    for (int attempt = 0;; ++attempt) {
-      temporary_name_ = "." + place_.name + "." + RandomSuffix();
-      const int error = LinkNewContents(temporary_name_);
-      if (error == 0) break;
-      temporary_name_.clear();
-      if (error != EEXIST || attempt == 100) Fail(error);
-    }
+    if (const int error = LinkUnnamedUnique(file_.get(), folder, "." + place_.name + ".", temporary_name_))
+      Fail(error);
     NoteTemporaryFile(folder, temporary_name_.c_str());
   }
   if (file_.Close() != 0) Fail(errno);

@@ -92,10 +92,11 @@ class InputFile {
 // - Otherwise (a second hard link, an owner or group the user cannot give a file, a folder the
 //   user may not write) the file is rewritten in place, and only after a complete copy of its old
 //   contents is safe on disk: beside it as NAME.old-XXXXXX where the folder may be written, else
-//   in the temporary folder ($TMPDIR, or /tmp) as korvale-NAME.old-XXXXXX. The copy is removed
-//   once the file holds the whole of its new contents, on disk; a failure in the middle writes the
-//   old contents back from the copy and then removes it. Only a crash in the middle, or old
-//   contents that cannot be written back, leave the copy (the failure then names it).
+//   in the temporary folder ($TMPDIR, or /tmp) as korvale-NAME.old-XXXXXX, named only once it is
+//   whole and on disk. The copy is removed once the file holds the whole of its new contents, on
+//   disk; a failure in the middle writes the old contents back from the copy and then removes it.
+//   Only a crash while the file is being rewritten, or old contents that cannot be written back,
+//   leave the copy (the failure then names it).
 class ReplacementFile {
  public:
   // Opens what the save needs. Throws FileError when the file cannot be written: an empty name,
@@ -122,8 +123,6 @@ class ReplacementFile {
   bool TakeOverIdentity();
   void CommitByRename();
   void CommitInPlace();
-  // Links the unnamed new contents under name; 0 or the errno.
-  int LinkNewContents(const std::string& name);
   [[noreturn]] void Fail(int error) const;
   [[noreturn]] void Fail(const std::string& reason) const;
 
