@@ -26,11 +26,11 @@ constexpr int LINK_LIMIT = 40;  // as the kernel's: more links in a row are a lo
 [[noreturn]] void ThrowFileError(const std::string& path, int error) { ThrowFileError(path, std::strerror(error)); }
 
 std::string NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
   const char* kind = S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                      : S_ISFIFO(mode)               ? "a FIFO"
                      : S_ISSOCK(mode)               ? "a socket"
-                     : S_ISDIR(mode)                ? "a directory"
-                                                    : "not a file";
+                                                    : "of an unknown kind";
   return std::string("not a regular file (") + kind + ")";
 }
 
@@ -247,7 +247,6 @@ ReplacementFile::ReplacementFile(const std::string& path) : path_(path), place_(
     return;
   }
   const struct stat& old = place_.status;
-  if (S_ISDIR(old.st_mode)) Fail(EISDIR);
   if (!S_ISREG(old.st_mode)) Fail(NotRegular(old.st_mode));
   // Replacing would succeed where opening for writing fails; refuse as the open would.
   if (::faccessat(place_.folder.get(), place_.name.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
