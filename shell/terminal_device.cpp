@@ -1,5 +1,7 @@
 #include "shell/terminal_device.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -309,7 +311,8 @@ void TerminalDevice::Sleep(std::chrono::milliseconds duration) {
     EndIfTerminationPending();
     const auto left = end - std::chrono::steady_clock::now();
     if (left <= std::chrono::milliseconds::zero()) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(WAKE_UP_MS)));
+    const std::chrono::steady_clock::duration stretch = std::chrono::milliseconds(WAKE_UP_MS);
+    std::this_thread::sleep_for(std::min(left, stretch));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ struct SignalCase {
   int signal_number;
   bool ends;  // its default action ends the process; else the program runs on
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << "SIG" << c.name; }
 
 // Every signal a process can be sent, at the title screen's first page (the program sleeping
 // between readings of the clock): each one that would end the program gives the terminal back
