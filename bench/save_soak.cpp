@@ -1,8 +1,9 @@
 // Soak of the save: a child saves a full network 200 times back to back, alternating between two
 // versions of it, and is killed with SIGKILL at a random moment; then the file must hold one of the
-// two versions whole, and no other file may remain beside it. Run many times, for a file replaced
-// by rename and for one rewritten in place (it has a second hard link), where a kill in the middle
-// may leave the copy of the old contents, which must then hold them whole.
+// two versions whole, and no other file may remain beside it but what the save's contract allows:
+// a temporary name left between link and rename, which the next save removes; and, for a file
+// rewritten in place (it has a second hard link), the copy of its old contents, which must then
+// hold them whole. Run many times for each kind.
 //
 //   korvale_save_soak [RUNS]     (default 200 runs of each kind)
 //
@@ -106,16 +107,22 @@ std::string Run(const fs::path& directory, bool in_place, std::chrono::microseco
   if (in_place && Bytes(directory / "LINK") != held) return "FAULT: the hard link no longer shares the file";
   if (!file_whole && !copy_whole) return "FAULT: neither the file nor a copy holds a whole network";
   if (!file_whole) return "file cut short, the old network whole in the copy beside it";
-  if (!others.empty())
-    return others.find(".old-") != std::string::npos && others.find(' ', 1) == std::string::npos
-               ? "file whole, the copy of the old network left beside it"
-               : "FAULT: file whole, but left behind:" + others;
-  return finished ? "all saves done before the kill" : "file whole, nothing else";
+  if (others.empty()) return finished ? "all saves done before the kill" : "file whole, nothing else";
+  if (others.find(".old-") != std::string::npos && others.find(' ', 1) == std::string::npos)
+    return "file whole, the copy of the old network left beside it";
+  // A temporary name left between link and rename: the next save must remove it.
+  korvale::WriteNetworkFile(file.string(), versions[0]);
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename();
+    if (name != "NET1" && !(in_place && name == "LINK")) return "FAULT: left behind even after the next save: " + name;
+  }
+  return "file whole, a temporary name left behind, removed by the next save";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the figures as they come, also into a file
   const int runs = argc > 1 ? std::atoi(argv[1]) : 200;
   std::string pattern = (fs::temp_directory_path() / "korvale-soak-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;

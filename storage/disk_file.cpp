@@ -1,6 +1,8 @@
 #include "storage/disk_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,10 +36,12 @@ std::string NotRegular(mode_t mode) {
   return std::string("not a regular file (") + kind + ")";
 }
 
-// Six letters and digits that no other save can guess.
+constexpr std::size_t SUFFIX_LENGTH = 6;
+
+// Letters and digits that no other save can guess.
 std::string RandomSuffix() {
   static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6] = {};
+  unsigned char bytes[SUFFIX_LENGTH] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     const auto seed = static_cast<unsigned long>(::getpid()) ^ static_cast<unsigned long>(::clock());
     for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
@@ -45,6 +49,42 @@ std::string RandomSuffix() {
   std::string suffix;
   for (unsigned char byte : bytes) suffix += ALPHABET[byte % (sizeof ALPHABET - 1)];
   return suffix;
+}
+
+bool IsSuffix(std::string_view text) {
+  return text.size() == SUFFIX_LENGTH && std::all_of(text.begin(), text.end(), [](char ch) {
+           return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+         });
+}
+
+// The temporary name of a save's new contents.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".save-"; }
+
+// The new contents of a save have their temporary name (.NAME.save-XXXXXX) only for the moment of the
+// rename, or throughout where the file system has no unnamed files; the save holds a lock on them
+// meanwhile. One that has the name and no lock was left by a save that was killed: it is removed.
+void RemoveStaleTemporaries(int folder, const std::string& name) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  const std::string prefix = TemporaryPrefix(name);
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view candidate = entry->d_name;
+    if (!candidate.starts_with(prefix) || !IsSuffix(candidate.substr(prefix.size()))) continue;
+    const Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid())
+      continue;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) stale.emplace_back(candidate);
+  }
+  ::closedir(entries);
+  for (const std::string& leftover : stale) ::unlinkat(folder, leftover.c_str(), 0);
 }
 
 // Creates a file of a fresh name made of prefix and a random suffix in folder; the name is set.
@@ -242,6 +282,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 }
 
 ReplacementFile::ReplacementFile(const std::string& path) : path_(path), place_(LocateFile(path)) {
+  RemoveStaleTemporaries(place_.folder.get(), place_.name);
   if (!place_.exists) {
     if (const int error = OpenNewContents(0666)) Fail(error);  // the umask applies
     return;
@@ -281,15 +322,18 @@ ReplacementFile::~ReplacementFile() { DiscardNewContents(); }
 int ReplacementFile::OpenNewContents(mode_t mode) {
   const int folder = place_.folder.get();
   file_ = Descriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-  if (file_.valid()) return 0;
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
-  // No unnamed files here: a temporary name, noted for a crash to remove.
-  file_ = CreateUnique(folder, "." + place_.name + ".", O_WRONLY, mode, temporary_name_);
   if (!file_.valid()) {
-    temporary_name_.clear();
-    return errno;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    // No unnamed files here: a temporary name, noted for a crash signal to remove.
+    file_ = CreateUnique(folder, TemporaryPrefix(place_.name), O_WRONLY, mode, temporary_name_);
+    if (!file_.valid()) {
+      temporary_name_.clear();
+      return errno;
+    }
+    NoteTemporaryFile(folder, temporary_name_.c_str());
   }
-  NoteTemporaryFile(folder, temporary_name_.c_str());
+  // Held while the new contents may have a temporary name: without it, that name is a leftover.
+  ::flock(file_.get(), LOCK_EX);
   return 0;
 }
 
@@ -339,15 +383,16 @@ void ReplacementFile::CommitByRename() {
       SyncFolder(folder);
       return;
     }
-    // An existing name cannot be linked over: a temporary name for the moment of the rename.
-    if (const int error = LinkUnnamedUnique(file_.get(), folder, "." + place_.name + ".", temporary_name_))
+    // An existing name cannot be linked over: a temporary name for the moment of the rename. A
+    // kill between the two leaves it, and the next save of the file removes it.
+    if (const int error = LinkUnnamedUnique(file_.get(), folder, TemporaryPrefix(place_.name), temporary_name_))
       Fail(error);
     NoteTemporaryFile(folder, temporary_name_.c_str());
   }
-  if (file_.Close() != 0) Fail(errno);
   if (::renameat(folder, temporary_name_.c_str(), folder, place_.name.c_str()) != 0) Fail(errno);
   ForgetTemporaryFile();
   temporary_name_.clear();
+  file_.Close();  // after the rename: the lock marks the temporary name as in use until then
   // The new contents are in place: a failure to make the rename durable is not reported, since
   // the old contents are gone and a retry could not bring them back.
   SyncFolder(folder);

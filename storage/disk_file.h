@@ -85,10 +85,12 @@ class InputFile {
 // - A link is followed to its target (a missing target is created); the link stays.
 // - A new file is written without a name (O_TMPFILE) and linked under its name once it is
 //   complete and on disk. Where the file system has no unnamed files, it is written under a
-//   temporary name beside it (.NAME.XXXXXX), removed on every failure and by a crash signal.
+//   temporary name beside it (.NAME.save-XXXXXX), removed on every failure and by a crash signal.
 // - An existing file is replaced by rename when the new one can be given everything that makes
 //   the file the user's: its mode, its owner and its group. The new contents are written in the
-//   same way as a new file's, flushed to disk and renamed over the old.
+//   same way as a new file's, flushed to disk, linked under a temporary name and at once renamed
+//   over the old. A save holds a lock on its new contents; a temporary name without the lock was
+//   left by a save killed between link and rename, and the next save of the file removes it.
 // - Otherwise (a second hard link, an owner or group the user cannot give a file, a folder the
 //   user may not write) the file is rewritten in place, and only after a complete copy of its old
 //   contents is safe on disk: beside it as NAME.old-XXXXXX where the folder may be written, else

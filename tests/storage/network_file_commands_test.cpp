@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -682,6 +684,27 @@ TEST_F(NetworkFileCommandsTest, ReplacingKeepsLinksAndPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(fs::directory_iterator("real")->path().filename(), "NET1");  // no temporary file left
   EXPECT_EQ(ReadNetworkFile("LINK"), tables);
+}
+
+TEST_F(NetworkFileCommandsTest, ASaveRemovesTheTemporaryNameLeftByAKilledOne) {
+  // A save killed between linking its new contents under a temporary name and the rename leaves
+  // that name; one still locked belongs to a save going on now.
+  PutFile("NET1", "old network");
+  PutFile(".NET1.save-Ab12Cd", "left by a killed save");
+  PutFile(".NET1.save-Zz99Yy", "a save going on");
+  PutFile(".NET1.backup", "the user's");
+  PutFile(".NET1.save-Ab12Cd.old", "the user's");
+  PutFile(".NET2.save-Ab12Cd", "another file's");
+  const Descriptor going_on(::open(".NET1.save-Zz99Yy", O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(going_on.get(), LOCK_EX), 0);
+
+  WriteNetworkFile("NET1", TablesOf(SmallNetwork()));
+
+  std::set<std::string> names;
+  for (const auto& [name, description] : Tree(".")) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"NET1", ".NET1.save-Zz99Yy", ".NET1.backup", ".NET1.save-Ab12Cd.old",
+                                           ".NET2.save-Ab12Cd"}));
+  EXPECT_EQ(FileBytes("NET1"), NetworkFileBytes(TablesOf(SmallNetwork())));
 }
 
 TEST_F(NetworkFileCommandsTest, ReadingGoesNoFurtherThanANetworkFileCanReach) {
