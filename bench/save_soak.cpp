@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     // How long the saves take on this machine, unkilled; the kills fall anywhere in that time.
     const auto start = std::chrono::steady_clock::now();
     Run(root / "calibration", in_place, std::chrono::microseconds(-1), versions, whole);
-    const auto all_saves = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto all_saves =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     std::printf("\n%s: %d unkilled saves take %.0f ms (%.2f ms a save)\n", kind, SAVES, all_saves.count() / 1000.0,
                 all_saves.count() / 1000.0 / SAVES);
     std::uniform_int_distribution<long> moment(0, all_saves.count());

@@ -76,7 +76,8 @@ void RemoveStaleTemporaries(int folder, const std::string& name) {
   while (const dirent* entry = ::readdir(entries)) {
     const std::string_view candidate = entry->d_name;
     if (!candidate.starts_with(prefix) || !IsSuffix(candidate.substr(prefix.size()))) continue;
-    const Descriptor file(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(
+        ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_uid != ::geteuid())
@@ -104,6 +105,10 @@ bool WriteAllAt(int fd, std::string_view bytes, off_t offset, std::size_t& writt
                                  offset + static_cast<off_t>(written));
     if (put < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) {  // no progress: as good as a device error
+      errno = EIO;
       return false;
     }
     written += static_cast<std::size_t>(put);

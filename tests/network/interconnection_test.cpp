@@ -177,7 +177,8 @@ TEST_F(InterconnectionTest, TypedValuesThatRoundOntoTheNodeOrAStoredTargetAreRef
     int below;  // rows from the typed value to the message
   };
   const NetworkStore defined = store;
-  for (const Case& c : {Case{"1.4", "You entered the original node...", 1}, Case{"2.3", "It is already connected.", 2}}) {
+  for (const Case& c :
+       {Case{"1.4", "You entered the original node...", 1}, Case{"2.3", "It is already connected.", 2}}) {
     store = defined;
     device = HeadlessDevice{};
     Type(linked + "yn" + c.typed + "\r");

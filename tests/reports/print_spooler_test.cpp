@@ -163,7 +163,8 @@ TEST_F(StandInSpooler, ASpoolerPastItsDeadlineIsEndedAndIsAPrinterFailure) {
   const Case cases[] = {
       {"takes the whole job and never ends", note + "while read -r line; do :; done\n" + block, "x\r\n"},
       {"never reads the job", note + block, LargeJob()},
-      {"leaves a process of its own behind", note + "(" + block + ") &\nwhile read -r line; do :; done\nwait", "x\r\n"},
+      {"leaves a process of its own behind",
+       note + "(" + block + ") &\nwhile read -r line; do :; done\nwait", "x\r\n"},
   };
   SpoolerDestination impatient{std::chrono::milliseconds(500)};
   for (const Case& c : cases) {

@@ -627,9 +627,8 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
       const bool done = loading ? c.loads : !c.written.empty();
       EXPECT_EQ(RowTrimmed(13), c.typed) << Dump();
       if (done) {
-        EXPECT_EQ(RowTrimmed(17), std::string(loading ? "Information now loaded from file " : "Information now saved in file ") +
-                                      c.typed + ".")
-            << Dump();
+        const std::string done_text = loading ? "Information now loaded from file " : "Information now saved in file ";
+        EXPECT_EQ(RowTrimmed(17), done_text + c.typed + ".") << Dump();
       } else {
         EXPECT_EQ(RowTrimmed(14), loading ? "Retry-problem with loading..." : "Retry-problem with saving...")
             << Dump();
