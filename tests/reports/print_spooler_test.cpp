@@ -127,6 +127,7 @@ TEST_F(StandInSpooler, ReportsEachWayLpCanFailAsAPrinterFailure) {
   }
 
   InstallLp("cat > /dev/null", fs::perms::owner_read | fs::perms::owner_write);
+  UseOnlyStandIns(true);  // else the search would go on to a spooler of the system's
   EXPECT_THROW(spooler.StartJob("T"), StepFailure) << "an lp that cannot be run";
 
   fs::remove(dir_ / "lp");
