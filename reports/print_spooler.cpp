@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/terminal_signals.h"
+#include "shell/signals.h"
 #include "shell/traps.h"
 
 extern char** environ;

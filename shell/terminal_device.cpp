@@ -23,12 +23,13 @@
 #include <term.h>  // last: its capability macros would clash with ordinary names
 
 #include "shell/code_page_437.h"
-#include "shell/terminal_signals.h"
+#include "shell/signals.h"
 
 namespace korvale {
 namespace {
 
 volatile std::sig_atomic_t g_curses_active = 0;
+volatile std::sig_atomic_t g_continued = 0;  // the program was continued after a stop
 
 // The PC palette's dark colours in curses numbering (blue and red, cyan and brown swap places).
 constexpr short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -89,10 +90,12 @@ char* Capability(const char* name) {
 }
 
 // The bytes a crash sends to give the terminal its ordinary look back: attributes reset, the
-// cursor on the last row and shown.
+// normal screen (after a stop and continue curses may have left it), the cursor on the last row
+// and shown.
 void PrepareCrashRestoration() {
   std::string bytes;
   if (const char* reset = Capability("sgr0")) bytes += reset;
+  if (const char* leave = Capability("rmcup")) bytes += leave;
   if (const char* move = Capability("cup")) bytes += tiparm(move, LINES - 1, 0);
   if (const char* show = Capability("cnorm")) bytes += show;
   SetRestorationBytes(bytes);
@@ -106,21 +109,32 @@ void HomeCursorByAddress() {
   std::fflush(stdout);  // the move goes through the output stream's buffer, ahead of any refresh
 }
 
-// Leaves the alternate screen that curses has just entered and blanks the capabilities in place, so
-// that neither the end of the program nor a resume switches screens: the last screen (the farewell
-// band) stays in view after the program has ended, with the shell's prompt below it.
-void StayOnNormalScreen() {
-  char* enter = Capability("smcup");
-  char* leave = Capability("rmcup");
-  if (enter == nullptr || leave == nullptr) return;
+// The program's screens belong on the terminal's normal screen, so that the last of them (the
+// farewell band) stays in view once the program has ended, with the shell's prompt below it. Curses
+// switches to the alternate screen as it starts: this switches back at once with the terminal's
+// own string for leaving it. When the program ends, curses sends that string once more; on the
+// normal screen it only puts the cursor back, and Finish then moves it below the band.
+void LeaveAlternateScreen() {
+  const char* leave = Capability("rmcup");
+  if (leave == nullptr) return;
   refresh();  // sends what curses has queued, the switch to the alternate screen among it
   putp(leave);
   std::fflush(stdout);
-  enter[0] = '\0';
-  leave[0] = '\0';
   // Leaving put the cursor back where the shell had it.
   HomeCursorByAddress();
   clearok(curscr, TRUE);
+}
+
+void NoteContinued(int) { g_continued = 1; }
+
+// A stop and continue (kill -TSTP, then the shell's fg) goes through curses' own handler, which
+// switches to the alternate screen again as it redraws; the next key read switches back.
+void WatchForContinue() {
+  struct sigaction action {};
+  action.sa_handler = NoteContinued;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 }  // namespace
@@ -142,11 +156,12 @@ TerminalDevice::TerminalDevice() {
   termios modes{};
   const bool have_modes = tcgetattr(STDOUT_FILENO, &modes) == 0;
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw std::runtime_error("korvale needs a terminal: TERM names none that can be used");
+    throw std::runtime_error("the terminal could not be taken over");
   g_curses_active = 1;
   if (have_modes) TerminalTaken(STDOUT_FILENO, modes);
   PrepareCrashRestoration();
-  StayOnNormalScreen();
+  LeaveAlternateScreen();
+  WatchForContinue();
 
   raw();
   noecho();
@@ -225,6 +240,10 @@ void TerminalDevice::TakeInResize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
   resizeterm(size.ws_row, size.ws_col);
   PrepareCrashRestoration();
+  RepaintAll();
+}
+
+void TerminalDevice::RepaintAll() {
   // Changing size, the terminal may have moved its lines and its cursor (lines taken back from its
   // scrollback, text reflowed): neither what curses believes is shown nor where it believes the
   // cursor stands holds any more, so the next refresh repaints everything from a known cursor.
@@ -256,6 +275,11 @@ Key TerminalDevice::ReadKey(bool wait) {
   for (;;) {
     EndIfTerminationPending();
     TakeInResize();
+    if (g_continued) {
+      g_continued = 0;
+      LeaveAlternateScreen();
+      RepaintAll();  // as after a resize, everything is drawn again, now on the normal screen
+    }
     if (!TooSmall() && !typed_.empty()) {
       Key key = typed_.front();
       typed_.pop_front();

@@ -2,7 +2,7 @@
 //
 // The terminal's raw bytes decoded into the program's keys (shell/key_decoder), cells drawn as
 // their Unicode glyphs in the 16-colour palette, only changed cells sent. The terminal is restored
-// on every way out: normal end, a terminating or crash signal (shell/terminal_signals), a failure
+// on every way out: normal end, a terminating or crash signal (shell/signals), a failure
 // nothing caught, the end of input.
 #pragma once
 
@@ -47,6 +47,8 @@ class TerminalDevice : public ConsoleDevice {
   void ShowEnlargeNotice();
   // Takes in a change of the terminal's size, if one came.
   void TakeInResize();
+  // Draws everything again, from a known cursor.
+  void RepaintAll();
   void EndIfTerminationPending();
 
   Screen shown_{};             // what the terminal shows, when it shows the screen
@@ -59,7 +61,7 @@ class TerminalDevice : public ConsoleDevice {
 };
 
 // Restores the terminal to its normal mode. Safe to call more than once; not from a signal
-// handler (shell/terminal_signals restores from there).
+// handler (shell/signals restores from there).
 void RestoreTerminal();
 
 }  // namespace korvale

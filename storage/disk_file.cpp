@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/terminal_signals.h"
+#include "shell/signals.h"
 
 namespace korvale {
 namespace {

@@ -18,12 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/isolated_environment.h"
 #include "network/network_store.h"
 #include "query/path_enumerator.h"
 #include "shell/number_text.h"
 #include "storage/network_file.h"
-
-extern char** environ;
 
 namespace korvale::testing {
 namespace {
@@ -68,9 +67,11 @@ class KorvaleNetTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> environment = e2e::IsolatedEnvironment({});
+    std::vector<char*> envp = e2e::Pointers(environment);
     pid_t pid = 0;
     ToolRun run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
       int status = 0;
       ::waitpid(pid, &status, 0);
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -35,7 +35,7 @@ TEST_F(NewSessionTest, NoAtTheConfirmationChangesNothing) {
 TEST_F(NewSessionTest, InitializingReachesTheTerminalBeforeTheFirstPrompt) {
   RecordingDevice recorder;
   Console recorded{recorder};
-  Program recorded_program{recorded, store, traps};
+  Program recorded_program{recorded, store, traps, capture};
   recorder.Type("y");
   EXPECT_THROW(StartNewSession(recorded_program), ScriptExhausted);
   const std::string initializing = "12|INITIALIZING +5,000 COMBINATIONS FOR USE...\n";

@@ -1,4 +1,4 @@
-#include "shell/terminal_signals.h"
+#include "shell/signals.h"
 
 #include <fcntl.h>
 #include <limits.h>
