@@ -1,5 +1,6 @@
 # Thin wrapper over the CMake presets. `make run` and `make test` work on a fresh Debian machine.
-PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev graphviz
+PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev graphviz \
+  nlohmann-json3-dev libpugixml-dev python3-networkx python3-igraph
 
 .PHONY: all deps build run demo test bench install package clean
 
