@@ -1,7 +1,7 @@
 // korvale-net: queries over a saved network file, its picture and its check, and the network's way
 // to and from the formats of other network tools, from the command line.
 //
-//   korvale-net paths FILE FROM TO [--format text|tsv|json] [--limit N] [--count]
+//   korvale-net paths FILE FROM TO [--limit N] [--count] [--format text|tsv|json]
 //   korvale-net export [--format json|graphml|csv] FILE
 //   korvale-net import [--format json|graphml|csv] INPUT OUTPUT [--nodes NODES.csv]
 //   korvale-net dot FILE
@@ -467,7 +467,7 @@ constexpr OptionRule EXPORT_OPTIONS[] = {{"format", true}};
 constexpr OptionRule IMPORT_OPTIONS[] = {{"format", true}, {"nodes", true}};
 
 constexpr Command COMMANDS[] = {
-    {"paths", "paths FILE FROM TO [--format text|tsv|json] [--limit N] [--count]",
+    {"paths", "paths FILE FROM TO [--limit N] [--count] [--format text|tsv|json]",
      "    Lists the paths from node FROM to node TO of the network saved in FILE, in the\n"
      "    order the path finder (menu command 16) shows them, one a line: the nodes, the\n"
      "    number of links and the Path Sum (\"1 3 4  links=2  sum=.5\"); then the number of\n"
