@@ -33,12 +33,13 @@ char* Put(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// Copies the first `length` bytes of a buffer by copying the whole buffer, a fixed size the
-// compiler moves in a few wide stores rather than a call; the bytes past `length` are written over
-// by what follows.
+// Copies the first `length` bytes of a buffer in 16-byte pieces, moves the compiler makes in one
+// load and one store each rather than a call; the bytes of the last piece past `length` are
+// written over by what follows.
 template <std::size_t Size>
 char* PutPart(char* out, const std::array<char, Size>& buffer, std::size_t length) {
-  std::memcpy(out, buffer.data(), Size);
+  static_assert(Size % 16 == 0, "whole pieces");
+  for (std::size_t at = 0; at < length; at += 16) std::memcpy(out + at, buffer.data() + at, 16);
   return out + length;
 }
 
@@ -110,10 +111,15 @@ char* PathWriter::PutNumber(char* out, std::uint64_t number) {
     number_ = number;
     return Put(out, std::string_view(number_text_.data(), number_length_));
   }
-  PutPart(out, number_text_, 0);  // the previous number, then counted up in both places
+  PutPart(out, number_text_, number_length_);  // the previous number, then counted up in both places
+  number_ = number;
+  char& last = number_text_[number_length_ - 1];
+  if (last != '9') {
+    out[number_length_ - 1] = ++last;
+    return out + number_length_;
+  }
   CountUp(out, number_length_);
   number_length_ = CountUp(number_text_.data(), number_length_);
-  number_ = number;
   return out + number_length_;
 }
 
@@ -122,7 +128,7 @@ char* PathWriter::PutNodes(char* out, std::span<const std::int16_t> nodes) {
   const std::size_t count = nodes.size() < NODE_LIMIT ? nodes.size() : NODE_LIMIT;
   const std::size_t kept = SharedNodes(nodes.data(), nodes_.data(), count < node_count_ ? count : node_count_);
   std::size_t length = kept == 0 ? 0 : text_end_[kept - 1];
-  PutPart(out, nodes_text_, 0);
+  PutPart(out, nodes_text_, length);
   char* const text = nodes_text_.data();
   for (std::size_t i = kept; i < count; ++i) {
     const std::int16_t node = nodes[i];

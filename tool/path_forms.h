@@ -55,15 +55,15 @@ class PathWriter {
   std::array<std::int16_t, NODE_LIMIT> nodes_{};
   std::array<std::uint16_t, NODE_LIMIT> text_end_{};
   std::size_t node_count_ = 0;
-  std::array<char, NODE_LIMIT * 3 + 4> nodes_text_{};  // room for a 4-byte store past the last node
+  std::array<char, NODE_LIMIT * 3 + 10> nodes_text_{};  // whole 16-byte pieces, room for a 4-byte store
 
   // The decimal digits of the previous path's number.
   std::uint64_t number_ = 0;
-  std::array<char, 24> number_text_{};
+  std::array<char, 32> number_text_{};
   std::size_t number_length_ = 0;
 
   std::optional<float> sum_;  // the sum whose text sum_text_ holds
-  std::array<char, NUMBER_ROOM> sum_text_{};
+  std::array<char, NUMBER_ROOM> sum_text_{};  // whole 16-byte pieces
   std::size_t sum_length_ = 0;
 };
 

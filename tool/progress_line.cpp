@@ -1,5 +1,6 @@
 #include "tool/progress_line.h"
 
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -68,9 +69,14 @@ void ProgressLine::Put(const char* bytes, std::size_t size) {
   }
 }
 
+// Blanks the whole terminal line, not just the text shown: the terminal itself may have echoed a
+// key after it (the «^C» of Ctrl-C).
 void ProgressLine::Clear() {
   if (shown_ == 0) return;
-  const std::string blank = "\r" + std::string(shown_, ' ') + "\r";
+  struct winsize size {};
+  std::size_t width = ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col - 1u : 79u;
+  if (width < shown_ + 2) width = shown_ + 2;
+  const std::string blank = "\r" + std::string(width, ' ') + "\r";
   Put(blank.data(), blank.size());
   shown_ = 0;
 }
