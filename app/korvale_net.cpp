@@ -245,7 +245,7 @@ int RunPaths(const Arguments& args) {
     }
     out.Flush();
   } catch (const OutputInterrupted&) {
-    progress->EndInterrupted(found);
+    if (progress) progress->EndInterrupted(found);  // a write Ctrl-C cut short
   }
   return 0;
 }

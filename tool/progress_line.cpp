@@ -56,6 +56,8 @@ ProgressLine::~ProgressLine() {
   ::setitimer(ITIMER_REAL, &stopped, nullptr);
   ::sigaction(SIGALRM, &old_alarm_, nullptr);
   ::sigaction(SIGINT, &old_interrupt_, nullptr);
+  pending_ = 0;
+  interrupted_ = 0;  // a Ctrl-C as the listing ended: it has ended anyway
   Clear();
 }
 
