@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
 #include "korvale_version.h"
 #include "network/network_store.h"
 #include "query/path_enumerator.h"
@@ -511,23 +512,18 @@ void PrintHelp() {
   for (const Command& command : COMMANDS)
     std::fprintf(stdout, "  %.*s\n%.*s", static_cast<int>(command.synopsis.size()), command.synopsis.data(),
                  static_cast<int>(command.help.size()), command.help.data());
-  std::fputs("  --help\n    Shows this help; after a command, that command's.\n"
-             "  --version\n    Shows the version and the licence.\n\n"
+  std::fputs("  -h, --help\n    Shows this help; after a command, that command's.\n"
+             "  -V, --version\n    Shows the version and the licence.\n\n"
              "Options may stand anywhere among the operands, as --format=json or --format json,\n"
              "shortened while they stay unambiguous; -- ends them.\n\n"
              "Exit status: 0 when the command ran, 1 when its output could not be written, 2 for\n"
              "a bad command line, an unreadable or refused file, or a bad node number.\n"
-             "See korvale-net(1).\n",
+             "See korvale-net(1). Report problems to ",
              stdout);
+  std::fprintf(stdout, "%.*s.\n", static_cast<int>(KORVALE_CONTACT.size()), KORVALE_CONTACT.data());
 }
 
-void PrintVersion() {
-  std::fprintf(stdout,
-               "korvale-net (KORVALE) %.*s\n"
-               "Copyright (c) The KORVALE authors. MIT licence: free to use, copy, change and share,\n"
-               "without warranty of any kind.\n",
-               static_cast<int>(KORVALE_VERSION.size()), KORVALE_VERSION.data());
-}
+void PrintVersion() { std::fputs(VersionText("korvale-net").c_str(), stdout); }
 
 // Standard output written whole: status 0, or 1 with a message.
 int Flushed() {
@@ -546,8 +542,9 @@ int Main(int argc, char** argv) {
   // The options before the command: --help and --version.
   const option longs[] = {{"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
   opterr = 0;
+  optind = 0;  // a fresh scan
   for (;;) {
-    const int code = getopt_long(argc, argv, "+:h", longs, nullptr);
+    const int code = getopt_long(argc, argv, "+:hV", longs, nullptr);
     if (code == -1) break;
     if (code == 'h') {
       PrintHelp();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "reports/print_spooler.h"
 #include "shell/code_page_437.h"
 #include "shell/number_text.h"
 
@@ -10,11 +9,6 @@ namespace korvale {
 namespace {
 
 constexpr int FIRST_ZONE_AFTER_LAST_WHOLE = 57;  // the last zone with 14 whole columns after it
-
-PrinterDestination& DestinationOf(Program& program) {
-  static SpoolerDestination spooler;
-  return program.printer != nullptr ? *program.printer : spooler;
-}
 
 }  // namespace
 
@@ -31,7 +25,7 @@ std::string HeadingTime(const ClockReading& reading) {
 }
 
 Printer::Printer(Program& program, std::string_view job_title)
-    : console_(program.console), job_(DestinationOf(program).StartJob(job_title)) {}
+    : console_(program.console), job_(program.printer.StartJob(job_title)) {}
 
 void Printer::EndLine() {
   std::string bytes = Cp437ToUtf8(line_);

@@ -32,12 +32,17 @@ std::string Magnitude(float value) {
   if (e >= -7 && e <= 7 && d + e <= 7) {
     if (e >= 0) return digits + std::string(static_cast<std::size_t>(e), '0');
     const int whole = d + e;  // digits before the point
-    if (whole <= 0) return "." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
-    return digits.substr(0, static_cast<std::size_t>(whole)) + "." +
-           digits.substr(static_cast<std::size_t>(whole));
+    // Built by appending: GCC 12 at -O3 takes «"." + string» for overlapping copies (-Wrestrict).
+    std::string text;
+    if (whole <= 0) {
+      text.assign(1, '.').append(static_cast<std::size_t>(-whole), '0');
+      return text.append(digits);
+    }
+    text.assign(digits, 0, static_cast<std::size_t>(whole));
+    return text.append(1, '.').append(digits, static_cast<std::size_t>(whole));
   }
   std::string text(1, digits[0]);
-  if (d > 1) text += "." + digits.substr(1);
+  if (d > 1) text.append(1, '.').append(digits, 1);
   char exponent[16];
   std::snprintf(exponent, sizeof exponent, "E%c%02d", leading_exponent < 0 ? '-' : '+',
                 std::abs(leading_exponent));
@@ -55,23 +60,27 @@ int DigitValue(char ch) {
 
 char Upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
+// The screen form of a bare number: a blank in the sign place of a non-negative one, a blank after.
+std::string WithSignPlace(const std::string& bare) {
+  std::string text;
+  if (bare[0] != '-') text.assign(1, ' ');
+  return text.append(bare).append(1, ' ');
+}
+
 }  // namespace
 
 std::string BareNumberText(std::int16_t number) { return std::to_string(number); }
 
 std::string BareNumberText(float number) {
   const float value = Saturate(static_cast<double>(number));
-  return value < 0 ? "-" + Magnitude(-value) : Magnitude(value);
+  if (value >= 0) return Magnitude(value);
+  std::string text(1, '-');
+  return text.append(Magnitude(-value));
 }
 
-std::string NumberText(std::int16_t number) {
-  return (number < 0 ? "" : " ") + BareNumberText(number) + " ";
-}
+std::string NumberText(std::int16_t number) { return WithSignPlace(BareNumberText(number)); }
 
-std::string NumberText(float number) {
-  const std::string bare = BareNumberText(number);
-  return (bare[0] == '-' ? "" : " ") + bare + " ";
-}
+std::string NumberText(float number) { return WithSignPlace(BareNumberText(number)); }
 
 float NumberFromText(std::string_view text) {
   std::size_t i = 0;

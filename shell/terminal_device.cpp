@@ -25,6 +25,7 @@ namespace korvale {
 namespace {
 
 volatile std::sig_atomic_t g_curses_active = 0;
+volatile std::sig_atomic_t g_continued = 0;  // the program was continued after a stop
 
 // The PC palette's dark colours in curses numbering (blue and red, cyan and brown swap places).
 constexpr short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -143,21 +144,32 @@ void HomeCursorByAddress() {
   std::fflush(stdout);  // the move goes through the output stream's buffer, ahead of any refresh
 }
 
-// Leaves the alternate screen that curses has just entered and blanks the capabilities in place, so
-// that neither the end of the program nor a resume switches screens: the last screen (the farewell
-// band) stays in view after the program has ended, with the shell's prompt below it.
-void StayOnNormalScreen() {
-  char* enter = Capability("smcup");
-  char* leave = Capability("rmcup");
-  if (enter == nullptr || leave == nullptr) return;
+// The program's screens belong on the terminal's normal screen, so that the last of them (the
+// farewell band) stays in view once the program has ended, with the shell's prompt below it. Curses
+// switches to the alternate screen as it starts: this switches back at once with the terminal's
+// own string for leaving it. When the program ends, curses sends that string once more; on the
+// normal screen it only puts the cursor back, and Finish then moves it below the band.
+void LeaveAlternateScreen() {
+  const char* leave = Capability("rmcup");
+  if (leave == nullptr) return;
   refresh();  // sends what curses has queued, the switch to the alternate screen among it
   putp(leave);
   std::fflush(stdout);
-  enter[0] = '\0';
-  leave[0] = '\0';
   // Leaving put the cursor back where the shell had it.
   HomeCursorByAddress();
   clearok(curscr, TRUE);
+}
+
+void NoteContinued(int) { g_continued = 1; }
+
+// A stop and continue (kill -TSTP, then the shell's fg) goes through curses' own handler, which
+// switches to the alternate screen again as it redraws; the next key read switches back.
+void WatchForContinue() {
+  struct sigaction action {};
+  action.sa_handler = NoteContinued;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 }  // namespace
@@ -175,9 +187,10 @@ TerminalDevice::TerminalDevice() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   InstallSignalHandlers();
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw std::runtime_error("korvale needs a terminal: TERM names none that can be used");
+    throw std::runtime_error("the terminal could not be taken over");
   g_curses_active = 1;
-  StayOnNormalScreen();
+  LeaveAlternateScreen();
+  WatchForContinue();
 
   raw();
   noecho();
@@ -280,6 +293,11 @@ Key TerminalDevice::Translate(int status, unsigned int code) {
 
 Key TerminalDevice::ReadKey(bool wait) {
   for (;;) {
+    if (g_continued) {
+      g_continued = 0;
+      LeaveAlternateScreen();
+      HandleResize();  // as after a resize, everything is drawn again, now on the normal screen
+    }
     if (!TooSmall() && !held_.empty()) {
       Key key = held_.front();
       held_.pop_front();

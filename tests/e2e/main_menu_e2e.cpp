@@ -135,6 +135,23 @@ TEST(MainMenuInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
   }
 }
 
+TEST(MainMenuInTerminal, AfterAStopAndContinueTheProgramStaysOnTheNormalScreen) {
+  TerminalSession session;
+  ASSERT_TRUE(session.StartAtMenu());
+  // Alone in its session the program is never really stopped, but curses takes the stop as under a
+  // shell's job control: it gives the terminal back and takes it again on the alternate screen.
+  session.Signal(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor([&] { return session.OnAlternateScreen(); }, "curses' switch to the alternate screen"));
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitFor([&] { return !session.OnAlternateScreen(); }, "the normal screen again"));
+  ASSERT_TRUE(session.WaitForMenu());
+  ExpectMenu(session);
+  session.Send("17y");
+  EXPECT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_EQ(session.Text(1, 1, 37), "Have a productive day with QUILLSTAR!") << session.Dump();
+  EXPECT_FALSE(session.OnAlternateScreen());
+}
+
 TEST(MainMenuInTerminal, ClosedTerminalEndsTheProgram) {
   {
     SCOPED_TRACE("hang-up signal delivered");

@@ -1,4 +1,4 @@
-// The printed reports in the real program, with a stand-in `lp` first on the PATH of that program.
+// The printed reports in the real program, with a stand-in `lp` alone on the PATH of that program.
 //
 // The network comes in through menu command 10 from a file the test writes; the job each report
 // should hand over is computed by the same report on a headless console with a capture, at the
@@ -22,11 +22,11 @@
 #include "e2e/terminal_session.h"
 #include "network/network_store.h"
 #include "reports/configuration_report.h"
-#include "reports/print_capture.h"
 #include "reports/sketch_sheets.h"
 #include "shell/headless_device.h"
 #include "shell/main_menu.h"
 #include "storage/network_file.h"
+#include "support/print_capture.h"
 
 namespace korvale::e2e {
 namespace {
@@ -56,10 +56,10 @@ echo "$noise"
 kill -KILL $$
 )sh";
 
-// A temp dir for one test: bin/lp is the stand-in, put first on the program's PATH; work/ is the
-// program's working directory. The stand-in's script finds the temp dir in $here, and in $noise a
-// line of NOISE, a character the program never draws: any of it on the screen came from the
-// stand-in.
+// A temp dir for one test: bin/lp is the stand-in, and bin the program's whole PATH, so that no
+// other `lp` can be reached; work/ is the program's working directory. The stand-in's script finds
+// its tools on the tests' own PATH, the temp dir in $here, and in $noise a line of NOISE, a character
+// the program never draws: any of it on the screen came from the stand-in.
 class StandInSpooler {
  public:
   explicit StandInSpooler(std::string_view script) {
@@ -68,8 +68,9 @@ class StandInSpooler {
     dir_ = pattern;
     fs::create_directories(dir_ / "bin");
     fs::create_directories(WorkDir());
-    std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\nhere='" << dir_.string() << "'\nnoise='"
-                                        << std::string(80, NOISE) << "'\n"
+    const char* path = std::getenv("PATH");
+    std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\nPATH='" << (path != nullptr ? path : "") << "'\nhere='"
+                                        << dir_.string() << "'\nnoise='" << std::string(80, NOISE) << "'\n"
                                         << script;
     fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
   }
@@ -80,9 +81,7 @@ class StandInSpooler {
   SessionOptions Options() const {
     SessionOptions options;
     options.working_directory = WorkDir().string();
-    const char* path = std::getenv("PATH");
-    options.environment.emplace_back("PATH",
-                                     (dir_ / "bin").string() + (path != nullptr ? ":" + std::string(path) : ""));
+    options.environment.emplace_back("PATH", (dir_ / "bin").string());
     return options;
   }
   fs::path WorkDir() const { return dir_ / "work"; }
@@ -130,7 +129,7 @@ std::string ExpectedJob(const NetworkTables& tables, Command command, const Cloc
   NetworkStore store;
   ApplyTables(tables, store);
   CaptureDestination capture;
-  Program program{console, store, traps, &capture};
+  Program program{console, store, traps, capture};
   device.Type("y ");
   traps.Install(Trap::General);
   RunUnderTrap(program, command);

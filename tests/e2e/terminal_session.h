@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/isolated_environment.h"
+
 namespace korvale::e2e {
 
 // Generous, for slow and sanitized builds; no test asserts on elapsed time.
@@ -30,10 +32,15 @@ struct SessionOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
-  std::string term = "xterm-256color";
+  std::optional<std::string> term = "xterm-256color";  // nullopt: TERM is not set
   std::string working_directory;  // empty: the test's own
-  // Added to (or replacing entries of) the environment, e.g. a PATH with stand-in tools first.
-  std::vector<std::pair<std::string, std::string>> environment;
+  // Added to (or replacing entries of) the isolated environment, e.g. a PATH of stand-in tools.
+  // Without a PATH entry the program's PATH is an empty folder of the session's, so that no tool
+  // of the machine (the print spooler above all) can be reached.
+  EnvironmentEntries environment;
+  // Empty: standard error is the terminal too. Otherwise the file that standard error is written
+  // to, as with «korvale 2>log».
+  std::string error_file;
   // Starts the program with SIGHUP blocked, so that closing the terminal reaches it only as the end
   // of its input.
   bool block_hangup_signal = false;
@@ -79,8 +86,9 @@ class TerminalSession {
   void Start();
   // Output that stands on the terminal before the program starts, such as a shell's lines.
   void WriteBeforeStart(std::string_view output);
-  // Starts the program, passes the title screen with the space bar on its two waiting pages, and
-  // waits until the main menu stands on the screen.
+  // Starts the program and passes the title screen with the space bar on its two waiting pages.
+  ::testing::AssertionResult StartPastTitlePages();
+  // Starts the program, passes the title screen and waits until the main menu stands on the screen.
   ::testing::AssertionResult StartAtMenu();
   // Waits until the whole main menu stands on the screen.
   ::testing::AssertionResult WaitForMenu();
@@ -144,6 +152,7 @@ class TerminalSession {
   std::size_t bytes_received_ = 0;
   termios initial_modes_{};
   std::vector<std::vector<VTermScreenCell>> scrollback_;  // the last line scrolled off at the back
+  std::string empty_folder_;  // the default PATH, made at the start and removed at the end
 };
 
 }  // namespace korvale::e2e

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/isolated_environment.h"
 #include "network/network_store.h"
 #include "storage/network_file.h"
 
@@ -68,11 +69,12 @@ class ToolTest : public ::testing::Test {
     return path;
   }
 
-  // Runs the program (a path, or a name looked up on the PATH) with its arguments.
+  // Runs the program (a path, or a name looked up on the PATH) with its arguments, in an
+  // environment built from nothing.
   ToolRun Run(std::vector<std::string> args, const RunOptions& options = {}) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = e2e::Pointers(args);
+    std::vector<std::string> environment = e2e::IsolatedEnvironment({});
+    std::vector<char*> envp = e2e::Pointers(environment);
     const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -84,7 +86,7 @@ class ToolTest : public ::testing::Test {
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execvp(argv[0], argv.data());
+      ::execvpe(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
     ToolRun run;

@@ -173,7 +173,7 @@ TEST_F(PathFinderTest, SearchScreenNamesTheRequestAsTyped) {
   LinkNodes(store, 3, 1, 4);
   RecordingDevice recorder;
   Console recorded{recorder};
-  Program recorded_program{recorded, store, traps};
+  Program recorded_program{recorded, store, traps, capture};
   recorder.Type("Y3.4\r4\r ");
   EXPECT_THROW(RunUnderTrap(recorded_program, FindConnectPaths), ScriptExhausted);
   const std::string search_screen = " 1|Processing any paths from node  3.4  to node  4 ...\n";

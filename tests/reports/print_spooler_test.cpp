@@ -20,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temp dir with a stand-in `lp` put first on the PATH for one test; the old PATH comes back after.
+// A temp dir with a stand-in `lp`, the whole PATH for one test, so that no other `lp` can be found;
+// the old PATH comes back after. The stand-in's script finds its own tools on the old PATH.
 class StandInSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,15 +42,11 @@ class StandInSpooler : public ::testing::Test {
   // Writes the stand-in; `body` is shell text run after recording the arguments.
   void InstallLp(const std::string& body, fs::perms permissions = fs::perms::owner_all) {
     const fs::path lp = dir_ / "lp";
-    std::ofstream(lp) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n"
+    std::ofstream(lp) << "#!/bin/sh\nPATH='" << old_path_.value_or("") << "'\nprintf '%s\\n' \"$@\" > '"
+                      << (dir_ / "args").string() << "'\n"
                       << body << "\n";
     fs::permissions(lp, permissions);
-    UseOnlyStandIns(false);
-  }
-  // The temp dir first on the PATH; alone, so that no other `lp` can be found.
-  void UseOnlyStandIns(bool alone) {
-    const std::string path = alone || !old_path_ ? dir_.string() : dir_.string() + ":" + *old_path_;
-    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("PATH", dir_.c_str(), 1);
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -128,7 +125,6 @@ TEST_F(StandInSpooler, ReportsEachWayLpCanFailAsAPrinterFailure) {
   EXPECT_THROW(spooler.StartJob("T"), StepFailure) << "an lp that cannot be run";
 
   fs::remove(dir_ / "lp");
-  UseOnlyStandIns(true);
   EXPECT_THROW(spooler.StartJob("T"), StepFailure) << "no lp on the PATH";
   EXPECT_TRUE(NoChildLeft());
 }

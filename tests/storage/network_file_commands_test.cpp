@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_commands.h"
 #include "shell/main_menu.h"
 #include "storage/disk_file.h"
 #include "storage/network_file.h"
@@ -125,7 +126,7 @@ class NetworkFileCommandsTest : public testing::ProgramFixture {
 
   // Runs menu passes until the typed keys are used up; every pass must leave the program running.
   void RunMenu() {
-    while (device.keys_left() > 0) ASSERT_TRUE(MenuPass(program)) << Dump();
+    while (device.keys_left() > 0) ASSERT_TRUE(MenuPass(program, MENU_ENTRIES)) << Dump();
   }
 
   // The network the tests start from: SampleNetwork with a shut-down list and stale counters.
@@ -337,7 +338,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
       WithoutPermissionOverride unprivileged;
       std::optional<SmallFileLimit> limit;
       if (c.full_disk) limit.emplace();
-      ASSERT_TRUE(MenuPass(program));
+      ASSERT_TRUE(MenuPass(program, MENU_ENTRIES));
     }
 
     const bool loading = std::string(c.choice) == "10";
@@ -354,7 +355,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
     EXPECT_EQ(Tree("."), tree);
 
     Type("00");
-    ASSERT_TRUE(MenuPass(program));
+    ASSERT_TRUE(MenuPass(program, MENU_ENTRIES));
     EXPECT_EQ(traps.InForce(), Trap::General);
     EXPECT_NE(Row(1).find("KORVALE"), std::string::npos) << Dump();
     EXPECT_EQ(RowTrimmed(23), std::string(20, ' ') + "Enter desired TWO digit number...");
