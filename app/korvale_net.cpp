@@ -220,7 +220,7 @@ int RunPaths(const Arguments& args) {
   const bool listing_to_terminal = !count_only && ::isatty(STDOUT_FILENO) == 1;
   std::optional<ProgressLine> progress;
   if (!listing_to_terminal) progress.emplace(STDERR_FILENO);
-  BlockOutput out(STDOUT_FILENO, ProgressLine::Interruption());
+  BlockOutput out(STDOUT_FILENO, ProgressLine::GiveUp());
   PathWriter writer(form, out);
   PathEnumerator paths(store, from, to);
   std::uint64_t found = 0;
@@ -246,7 +246,7 @@ int RunPaths(const Arguments& args) {
     }
     out.Flush();
   } catch (const OutputInterrupted&) {
-    if (progress) progress->EndInterrupted(found);  // a write Ctrl-C cut short
+    if (progress) progress->EndInterrupted(found, true);  // a blocked write given up at a second Ctrl-C
   }
   return 0;
 }

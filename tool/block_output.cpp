@@ -11,8 +11,8 @@ namespace korvale {
 OutputFailure::OutputFailure(int error)
     : std::runtime_error(std::string("cannot write the output: ") + std::strerror(error)) {}
 
-BlockOutput::BlockOutput(int fd, const volatile std::sig_atomic_t* interruption)
-    : fd_(fd), interruption_(interruption), buffer_(new char[BLOCK]) {}
+BlockOutput::BlockOutput(int fd, const volatile std::sig_atomic_t* give_up)
+    : fd_(fd), give_up_(give_up), buffer_(new char[BLOCK]) {}
 
 void BlockOutput::Append(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -33,9 +33,9 @@ void BlockOutput::Drain() {
       throw OutputFailure(errno);
     }
     if (wrote > 0) done += static_cast<std::size_t>(wrote);
-    // A signal cuts a blocked write short (EINTR, or fewer bytes than asked): an interruption ends
-    // the output there rather than waiting on a reader that may never come.
-    if (done < used_ && interruption_ != nullptr && *interruption_ != 0) {
+    // A signal cuts a blocked write short (EINTR, or fewer bytes than asked): when told to give up,
+    // the output ends there rather than wait on a reader that may never come.
+    if (done < used_ && give_up_ != nullptr && *give_up_ != 0) {
       used_ = 0;
       throw OutputInterrupted();
     }

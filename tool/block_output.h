@@ -3,7 +3,8 @@
 // Bytes gather in a buffer and go out a block at a time. The first write that fails ends the
 // output: OutputFailure is thrown and nothing more is written, so a full disk or a closed pipe (with
 // SIGPIPE ignored) stops a long listing at once. A write interrupted by a signal goes on, unless the
-// interruption flag given is set: then OutputInterrupted is thrown.
+// give-up flag given is set: then the bytes not yet written are dropped and OutputInterrupted is
+// thrown.
 #pragma once
 
 #include <csignal>
@@ -29,7 +30,7 @@ class BlockOutput {
  public:
   static constexpr std::size_t BLOCK = std::size_t{1} << 16;
 
-  explicit BlockOutput(int fd, const volatile std::sig_atomic_t* interruption = nullptr);
+  explicit BlockOutput(int fd, const volatile std::sig_atomic_t* give_up = nullptr);
   BlockOutput(const BlockOutput&) = delete;
   BlockOutput& operator=(const BlockOutput&) = delete;
 
@@ -51,7 +52,7 @@ class BlockOutput {
   void Drain();
 
   int fd_;
-  const volatile std::sig_atomic_t* interruption_;
+  const volatile std::sig_atomic_t* give_up_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
 };

@@ -14,6 +14,7 @@ namespace korvale {
 
 volatile std::sig_atomic_t ProgressLine::pending_ = 0;
 volatile std::sig_atomic_t ProgressLine::interrupted_ = 0;
+volatile std::sig_atomic_t ProgressLine::give_up_ = 0;
 
 namespace {
 
@@ -27,18 +28,20 @@ ProgressLine::ProgressLine(int fd) : fd_(fd) {
   active_ = true;
   pending_ = 0;
   interrupted_ = 0;
+  give_up_ = 0;
   start_ = std::chrono::steady_clock::now();
 
   // The handlers only set flags; the listing does the writing between two paths.
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   // The tick restarts what it interrupts; Ctrl-C does not, so that a write blocked on a reader that
-  // stopped reading gives up (see BlockOutput).
+  // stopped reading can give up at the second one (see BlockOutput).
   action.sa_flags = SA_RESTART;
   action.sa_handler = [](int) { pending_ = 1; };
   ::sigaction(SIGALRM, &action, &old_alarm_);
   action.sa_flags = 0;
   action.sa_handler = [](int) {
+    if (interrupted_ != 0) give_up_ = 1;
     interrupted_ = 1;
     pending_ = 1;
   };
@@ -58,6 +61,7 @@ ProgressLine::~ProgressLine() {
   ::sigaction(SIGINT, &old_interrupt_, nullptr);
   pending_ = 0;
   interrupted_ = 0;  // a Ctrl-C as the listing ended: it has ended anyway
+  give_up_ = 0;
   Clear();
 }
 
@@ -103,12 +107,12 @@ void ProgressLine::Show(std::uint64_t found) {
   shown_ = width;
 }
 
-void ProgressLine::EndInterrupted(std::uint64_t found) {
+void ProgressLine::EndInterrupted(std::uint64_t found, bool output_given_up) {
   struct itimerval stopped {};
   ::setitimer(ITIMER_REAL, &stopped, nullptr);
   Clear();
-  const std::string message =
-      "korvale-net: interrupted after " + std::to_string(found) + (found == 1 ? " path\n" : " paths\n");
+  const std::string message = "korvale-net: interrupted after " + std::to_string(found) + (found == 1 ? " path" : " paths") +
+                              (output_given_up ? "; standard output was not read, and the last of them are not on it\n" : "\n");
   Put(message.data(), message.size());
   ::signal(SIGINT, SIG_DFL);
   ::raise(SIGINT);

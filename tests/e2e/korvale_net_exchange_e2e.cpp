@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -233,16 +234,19 @@ std::string ReadTerminal(int master, const std::string& wanted, std::chrono::sec
   return seen;
 }
 
-// Reads a pipe to its end, keeping the number of lines and the last of them.
+// Reads a pipe to its end, keeping the number of lines and the last of them; stops reading while
+// paused.
 struct LineCounter {
   std::uint64_t lines = 0;
   std::string last;
   bool whole = true;  // the last line ended
+  std::atomic<bool> paused{false};
 
   void Read(int fd) {
     std::string line;
     char buffer[65536];
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      while (paused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (got < 0) {
         if (errno == EINTR) continue;
         break;
@@ -279,7 +283,12 @@ TEST_F(KorvaleNetExchangeTest, ALongListingShowsItsProgressOnATerminalAndEndsAtC
     ::close(terminal);
     ::close(ends[1]);
     shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
+    // Ctrl-C while the output waits on its reader: what was found still goes out, once it reads.
+    listing.paused = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listing.paused = false;
   };
   const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--format", "tsv"}, options);
   reader.join();
