@@ -6,6 +6,7 @@
 #   make package        a Debian package in build-package/, built with Debian's hardening flags
 #   make test           every test, in the default preset and again under sanitizers
 #   make bench          the path finder's benchmarks
+#   make soak           kill -9 at random moments during back-to-back saves, many times over
 
 # What the programs need to build: korvale needs ncursesw alone; korvale-net reads JSON and GraphML
 # with nlohmann-json and pugixml.
@@ -24,7 +25,7 @@ PACKAGE_DIR := build-package
 # The presets build with 8 jobs; so do the other builds.
 JOBS := 8
 
-.PHONY: all build release deps deps-program deps-package run demo test bench install uninstall \
+.PHONY: all build release deps deps-program deps-package run demo test bench soak install uninstall \
         package clean
 
 all: release
@@ -111,6 +112,12 @@ bench: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 	./build/bench/korvale_bench
+
+# kill -9 at random moments during 200 back-to-back saves, many times over (not part of the tests).
+soak: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target korvale_save_soak
+	./build/bench/korvale_save_soak
 
 clean:
 	rm -rf build build-asan $(RELEASE_DIR) $(PACKAGE_DIR)

@@ -4,6 +4,7 @@
 
 #include "shell/code_page_437.h"
 #include "shell/number_text.h"
+#include "shell/traps.h"
 
 namespace korvale {
 namespace {
@@ -27,11 +28,23 @@ std::string HeadingTime(const ClockReading& reading) {
 Printer::Printer(Program& program, std::string_view job_title)
     : console_(program.console), job_(program.printer.StartJob(job_title)) {}
 
+void Printer::Send(std::string_view bytes, bool last) {
+  try {
+    if (!bytes.empty()) job_->Write(bytes);
+    if (last) job_->Finish();
+  } catch (const StepFailure&) {
+    // Keys typed while the printer kept the program waiting were typed at no question: none of
+    // them is to answer the failure's pause or choose a command after it.
+    console_.DiscardTypeAhead();
+    throw;
+  }
+}
+
 void Printer::EndLine() {
   std::string bytes = Cp437ToUtf8(line_);
   bytes += "\r\n";
   line_.clear();
-  job_->Write(bytes);
+  Send(bytes, false);
 }
 
 void Printer::PutChar(char ch) {
@@ -84,11 +97,9 @@ void Printer::PrintHeading(std::string_view title) {
 void Printer::PrintRule() { PrintText(std::string(79, '-'), Ending::LineEnd); }
 
 void Printer::Finish() {
-  if (!line_.empty()) {
-    job_->Write(Cp437ToUtf8(line_));
-    line_.clear();
-  }
-  job_->Finish();
+  const std::string rest = Cp437ToUtf8(line_);
+  line_.clear();
+  Send(rest, true);
 }
 
 }  // namespace korvale

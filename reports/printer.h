@@ -45,6 +45,8 @@ class Printer {
   void Finish();
 
  private:
+  // Hands bytes to the job, and ends it when last; on a failure the type-ahead is dropped.
+  void Send(std::string_view bytes, bool last);
   void PutChar(char ch);
   void EndLine();
   void ApplyEnding(Ending ending);

@@ -85,6 +85,8 @@ bool MenuPass(Program& program, MenuEntries entries) {
   program.traps.Install(Trap::General);
   DrawMenu(program.console, entries);
   std::string choice = program.console.WaitKey();
+  // A cursor or function key is no command: a new pass starts at once, without a second key.
+  if (choice.size() != 1) return true;
   choice += program.console.WaitKey();
   for (const MenuEntry& entry : entries) {
     if (entry.choice != choice) continue;

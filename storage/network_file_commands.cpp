@@ -37,7 +37,7 @@ void LoadFrom(Program& program, const std::string& path, std::string_view shown_
   {
     InputFile file(path);
     PrintPrompt(console, "LOADING...");
-    tables = ParseNetworkFile(file.ReadAll());
+    tables = ReadNetworkFile(file);
   }
   // Only a file read and checked to its end reaches the store, so a failed load changes nothing.
   ApplyTables(tables, program.store);

@@ -1,9 +1,11 @@
 // korvale-net run as a program on network files saved by the program's own writer.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,11 @@ TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
 TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
   const std::string file = Save(Diamond());
   std::ofstream(dir_ / "TEXT") << "not a network\r\n";
+  // Names that lead to what no network file is, or to more than one can hold.
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "ZERO");
+  std::ofstream(dir_ / "HUGE").close();
+  fs::resize_file(dir_ / "HUGE", std::uintmax_t{1} << 30);
   struct Case {
     std::vector<std::string> args;
     std::string error;  // words the message holds
@@ -122,6 +129,9 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
       {{"check", file, file}, "check needs FILE"},
       {{"check", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
       {{"check", file, "--fast"}, "unknown option --fast"},
+      {{"check", (dir_ / "FIFO").string()}, "FIFO: not a regular file (a FIFO)"},
+      {{"paths", (dir_ / "ZERO").string(), "1", "4"}, "ZERO: not a regular file (a device)"},
+      {{"check", (dir_ / "HUGE").string()}, "line 1: the file goes on past 1048576 bytes"},
   };
   for (const Case& c : cases) {
     const ToolRun run = KorvaleNet(c.args);

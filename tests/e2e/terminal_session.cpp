@@ -124,6 +124,8 @@ void TerminalSession::Start() {
   std::vector<char*> argv = Pointers(argument_strings);
   std::vector<char*> envp = Pointers(environment_strings);
   const char* directory = options_.working_directory.empty() ? nullptr : options_.working_directory.c_str();
+  const unsigned long file_size_limit = options_.file_size_limit;
+  const rlimit file_size_limit_value{file_size_limit, file_size_limit};
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -139,6 +141,7 @@ void TerminalSession::Start() {
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     const rlimit no_core{0, 0};  // the crash tests leave no core files behind
     setrlimit(RLIMIT_CORE, &no_core);
+    if (file_size_limit != 0) setrlimit(RLIMIT_FSIZE, &file_size_limit_value);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -181,6 +184,19 @@ void TerminalSession::Start() {
       "the main menu");
 }
 
+::testing::AssertionResult TerminalSession::LoadNetworkFile(const std::string& name) {
+  Send("10");
+  if (auto asked = WaitForText(12, 1, "Load a 'previously saved' file,"); !asked) return asked;
+  Send("y");
+  if (auto prompt = WaitForText(12, 1, "Enter up to an eight character input file name:"); !prompt) return prompt;
+  Send(name + "\r");
+  if (auto loaded = WaitForText(19, 1, "Press any key to continue..."); !loaded) return loaded;
+  if (Text(17, 1, 34 + static_cast<int>(name.size())) != "Information now loaded from file " + name + ".")
+    return ::testing::AssertionFailure() << "the load did not succeed\n" << Dump();
+  Send("k");
+  return WaitForMenu();
+}
+
 void TerminalSession::OutputFromTerminal(const char* bytes, std::size_t length, void* user) {
   auto* session = static_cast<TerminalSession*>(user);
   if (session->master_ < 0) return;
@@ -200,7 +216,9 @@ void TerminalSession::OutputFromTerminal(const char* bytes, std::size_t length, 
 }
 
 int TerminalSession::TerminalProperty(VTermProp property, VTermValue* value, void* user) {
-  if (property == VTERM_PROP_ALTSCREEN) static_cast<TerminalSession*>(user)->on_alternate_screen_ = value->boolean;
+  auto* session = static_cast<TerminalSession*>(user);
+  if (property == VTERM_PROP_ALTSCREEN) session->on_alternate_screen_ = value->boolean;
+  if (property == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean;
   return 1;
 }
 

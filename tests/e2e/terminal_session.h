@@ -44,6 +44,8 @@ struct SessionOptions {
   // Starts the program with SIGHUP blocked, so that closing the terminal reaches it only as the end
   // of its input.
   bool block_hangup_signal = false;
+  // The largest file the program may write, in bytes (RLIMIT_FSIZE); 0 for no limit.
+  unsigned long file_size_limit = 0;
   // The emulated terminal keeps the lines that scroll off its top and takes them back into view
   // when it grows taller, moving its cursor down with them, as most terminals do.
   bool scrollback = false;
@@ -92,6 +94,8 @@ class TerminalSession {
   ::testing::AssertionResult StartAtMenu();
   // Waits until the whole main menu stands on the screen.
   ::testing::AssertionResult WaitForMenu();
+  // Menu command 10 with the file name, from the menu back to the menu.
+  ::testing::AssertionResult LoadNetworkFile(const std::string& name);
 
   // Keys as typed: the bytes go to the program's terminal unchanged.
   void Send(std::string_view bytes);
@@ -113,6 +117,7 @@ class TerminalSession {
   CellInfo Cell(int row, int column) const;
   std::pair<int, int> CursorPosition() const;  // row, column
   bool OnAlternateScreen() const { return on_alternate_screen_; }
+  bool CursorVisible() const { return cursor_visible_; }
   std::string Dump() const;  // every row, numbered, for failure messages
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -149,6 +154,7 @@ class TerminalSession {
   std::optional<ProcessEnd> end_;
   bool output_closed_ = false;
   bool on_alternate_screen_ = false;
+  bool cursor_visible_ = true;
   std::size_t bytes_received_ = 0;
   termios initial_modes_{};
   std::vector<std::vector<VTermScreenCell>> scrollback_;  // the last line scrolled off at the back

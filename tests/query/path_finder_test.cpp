@@ -9,6 +9,7 @@
 #include "query/network_builder.h"
 #include "shell/main_menu.h"
 #include "support/program_fixture.h"
+#include "support/recording_device.h"
 
 namespace korvale::testing {
 namespace {
@@ -159,15 +160,6 @@ TEST_F(PathFinderTest, PathsFollowTheNetwork) {
   }
 }
 
-// Keeps a copy of every screen the console shows.
-class RecordingDevice : public HeadlessDevice {
- public:
-  void Present(const Screen& screen) override {
-    HeadlessDevice::Present(screen);
-    shown.push_back(ScreenDump(screen));
-  }
-  std::vector<std::string> shown;
-};
 
 TEST_F(PathFinderTest, SearchScreenNamesTheRequestAsTyped) {
   LinkNodes(store, 3, 1, 4);

@@ -51,14 +51,26 @@ TEST_F(MainMenuTest, FinishedMenuStandsOneRowHigher) {
 }
 
 TEST_F(MainMenuTest, InvalidChoicesDrawTheMenuAgain) {
-  const Key choices[][2] = {{"1", keys::Enter}, {"1", "8"}, {"0", "0"}, {"0", "A"},
-                            {keys::Up, "1"},    {"1", " "}, {"\x03", "\x03"}};
+  const Key choices[][2] = {{"1", keys::Enter}, {"1", "8"},      {"0", "0"},         {"0", "A"},
+                            {"1", keys::Up},    {"1", " "},      {"\x03", "\x03"}};
   for (const auto& choice : choices) {
     Press(choice[0]);
     Press(choice[1]);
     EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
     ExpectMenuShown();
     EXPECT_EQ(device.keys_left(), 0u);
+  }
+}
+
+TEST_F(MainMenuTest, CursorOrFunctionKeyStartsANewPassWithoutTakingAnotherKey) {
+  for (const Key& key : {keys::Up, keys::PageDown, keys::Delete, keys::Function(1), keys::Function(10)}) {
+    device = HeadlessDevice{};
+    Press(key);
+    Type("17Y");
+    EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
+    ExpectMenuShown();
+    EXPECT_EQ(device.keys_left(), 3u);
+    EXPECT_FALSE(MenuPass(program, MENU_ENTRIES)) << "17 after the key quits";
   }
 }
 
