@@ -1,4 +1,4 @@
-// Networks built in code for the benchmarks: the path finder's hard and easy cases.
+// The networks the benchmarks run on, built in code.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 
 namespace korvale::bench {
 
-// Links from to to in the lowest free slot, putting both nodes into use as needed.
 inline void Link(NetworkStore& store, int from, int to, float value) {
   for (int n : {from, to})
     if (store.NodeTable[n] == 0) {
@@ -23,8 +22,8 @@ inline void Link(NetworkStore& store, int from, int to, float value) {
   store.ValueTable[from][to] = value;
 }
 
-// 50 nodes, each linking to 4 distinct others chosen at random: nearly all of it one strongly
-// connected component, with tens of millions of paths from 1 to 50 and more for almost every seed.
+// 50 nodes, each linking to 4 distinct others chosen at random: tens of millions of paths from 1 to
+// 50 and more for almost every seed, most of them long.
 inline NetworkStore DenseNetwork(unsigned seed) {
   NetworkStore store;
   std::mt19937 rng(seed);
@@ -43,7 +42,8 @@ inline NetworkStore DenseNetwork(unsigned seed) {
   return store;
 }
 
-// Node 1, then 8 layers of 6 nodes each linking to the whole next layer, then node 50: 6^8 paths.
+// Node 1, then 8 layers of 6 nodes each linking to the whole next layer, then node 50: 6^8 paths of
+// 9 links, found almost without search.
 inline NetworkStore LayeredNetwork() {
   NetworkStore store;
   auto layer_node = [](int layer, int k) { return 2 + 6 * layer + k; };
