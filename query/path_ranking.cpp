@@ -221,7 +221,9 @@ RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, st
   // A heap of the best so far, the last of them on top.
   std::vector<Listed> best;
   PathEnumerator paths(store, from_node, to_node);
+  std::uint64_t found = 0;
   const bool complete = ListEveryPath(paths, limits, [&](const PathEnumerator& path, std::uint64_t number) {
+    found = number;
     if (best.size() == k) {
       if (!ahead(path.PathSum(), number, best.front().sum, best.front().number)) return;
       std::pop_heap(best.begin(), best.end(), before);
@@ -231,7 +233,7 @@ RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, st
     std::push_heap(best.begin(), best.end(), before);
   });
   std::sort_heap(best.begin(), best.end(), before);
-  RankedPaths ranked{{}, true, complete};
+  RankedPaths ranked{{}, mpz_class(static_cast<unsigned long>(found)), true, complete};
   for (Listed& path : best)
     ranked.paths.push_back(RankedPath{std::move(path.nodes), path.sum, mpz_class(static_cast<unsigned long>(path.number))});
   return ranked;
@@ -250,6 +252,7 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
     Ranker ranker(network, k, ranking, budget);
     if (counts.Complete() && ranker.Run()) {
       RankedPaths ranked;
+      ranked.paths_found = counts.Total();
       std::vector<std::int8_t> slots;
       for (const Beginning& best : ranker.Best()) {
         slots.clear();

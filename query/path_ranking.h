@@ -38,6 +38,7 @@ struct RankedPath {
 
 struct RankedPaths {
   std::vector<RankedPath> paths;  // best first
+  mpz_class paths_found;          // how many paths there are, of which these are the best
   bool listed = false;            // every path was listed one by one
   bool complete = true;           // false when the watch stopped the listing: the best of those found
 };
