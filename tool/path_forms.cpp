@@ -47,6 +47,20 @@ char* PutPart(char* out, const std::array<char, Size>& buffer, std::size_t lengt
 // sum with the form's words (under 400 bytes), and for the widest copy of PutPart past its end.
 constexpr std::size_t LINE_ROOM = 512;
 
+// What stands before the nodes: in tsv and json the path's number, which put_number writes.
+template <typename PutNumber>
+char* PutLead(PathForm form, char* out, PutNumber&& put_number) {
+  if (form == PathForm::Tsv) {
+    out = put_number(out);
+    *out++ = '\t';
+  } else if (form == PathForm::Json) {
+    out = Put(out, R"({"number":)");
+    out = put_number(out);
+    out = Put(out, R"(,"nodes":[)");
+  }
+  return out;
+}
+
 // How many leading nodes a path shares with the previous one (at most `limit`), compared four
 // nodes, one 64-bit word, at a time.
 std::size_t SharedNodes(const std::int16_t* a, const std::int16_t* b, std::size_t limit) {
@@ -179,14 +193,7 @@ char* PathWriter::PutBody(char* out, std::span<const std::int16_t> nodes, float 
 
 void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
   char* out = out_.Room(LINE_ROOM);
-  if (form_ == PathForm::Tsv) {
-    out = PutNumber(out, number);
-    *out++ = '\t';
-  } else if (form_ == PathForm::Json) {
-    out = Put(out, R"({"number":)");
-    out = PutNumber(out, number);
-    out = Put(out, R"(,"nodes":[)");
-  }
+  out = PutLead(form_, out, [&](char* at) { return PutNumber(at, number); });
   out = PutBody(out, nodes, sum);
   *out++ = '\n';
   out_.Advance(out);
@@ -195,14 +202,7 @@ void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes
 void PathWriter::WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum) {
   number = number.substr(0, NUMBER_DIGITS);
   char* out = out_.Room(LINE_ROOM);
-  if (form_ == PathForm::Tsv) {
-    out = Put(out, number);
-    *out++ = '\t';
-  } else if (form_ == PathForm::Json) {
-    out = Put(out, R"({"number":)");
-    out = Put(out, number);
-    out = Put(out, R"(,"nodes":[)");
-  }
+  out = PutLead(form_, out, [&](char* at) { return Put(at, number); });
   out = PutBody(out, nodes, sum);
   if (form_ == PathForm::Text) {
     out = Put(out, "  number=");
