@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvale {
 namespace {
@@ -11,23 +14,19 @@ namespace {
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
 
 // The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
-// empty; four are tested at a time, the top bit of each 16-bit lane telling whether it is non-zero.
+// empty; where the processor has SSE2 (every x86-64 one), eight are tested at a time.
 PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
   PathNetwork::NodeSet filled = 0;
-  int s = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t LOW = 0x7FFF7FFF7FFF7FFF, HIGH = 0x8000800080008000;
-    // Brings the bits at 0, 16, 32 and 48 to 48 to 51, with nothing carried into them.
-    constexpr std::uint64_t GATHER = (std::uint64_t{1} << 48) | (std::uint64_t{1} << 33) |
-                                     (std::uint64_t{1} << 18) | (std::uint64_t{1} << 3);
-    for (; s + 4 <= NODE_LIMIT + 1; s += 4) {
-      std::uint64_t lanes;
-      std::memcpy(&lanes, &row[static_cast<std::size_t>(s)], sizeof lanes);
-      const std::uint64_t non_zero = (((lanes & LOW) + LOW) | lanes) & HIGH;
-      filled |= ((((non_zero >> 15) * GATHER) >> 48) & 0xF) << s;
-    }
+  std::size_t s = 0;
+#if defined(__SSE2__)
+  for (; s + 8 <= row.size(); s += 8) {
+    const __m128i slots = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s]));
+    const __m128i empty = _mm_cmpeq_epi16(slots, _mm_setzero_si128());
+    const auto empty_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(empty, empty))) & 0xFF;
+    filled |= PathNetwork::NodeSet{~empty_bits & 0xFF} << s;
   }
-  for (; s <= NODE_LIMIT; ++s) filled |= PathNetwork::NodeSet{row[static_cast<std::size_t>(s)] != 0} << s;
+#endif
+  for (; s < row.size(); ++s) filled |= PathNetwork::NodeSet{row[s] != 0} << s;
   return filled & ~PathNetwork::NodeSet{1};  // slot 0 is the status
 }
 
