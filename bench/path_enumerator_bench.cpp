@@ -1,13 +1,14 @@
-// The path enumerator beside two plain searches that give the same paths in the same order: one
-// that tests, before every step, whether the To node can still be reached (the pruning
-// reference), and one that never tests (the plain depth-first search, which has nothing to prune
-// where no dead end lies).
+// The path enumerator beside plain searches that give the same paths in the same order: two that
+// test, before every step, whether the To node can still be reached (the always-test reference,
+// which computes the nodes that reach it; and one with a search from the candidate that stops at
+// the To node), and one that never tests (the plain depth-first search, which has nothing to
+// prune where no dead end lies).
 //
 // Paths/<network>/<search>: the time to exhaust a network (the dense ones: to find their first
 // 2.5 million paths), paths per second, and the allocations made while enumerating (none).
-// Gap/<network>: the worst time between two Next() calls of the enumerator and of the pruning
-// reference, each gap taken at its least over the iterations; the ratio is enumerator over
-// reference.
+// Gap/<network>: the worst time between two Next() calls of the enumerator and of the testing
+// searches, each gap taken at its least over the iterations; ratio is the enumerator's over the
+// always-test reference's, early_exit_ratio over the early-exit search's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,10 +47,16 @@ namespace {
 
 using testing::ShapedNetwork;
 
+// How a reference search decides whether to enter a candidate.
+enum class Test {
+  NONE,        // it never tests
+  ALWAYS,      // before every step: the nodes that reach the To node avoiding the path
+  EARLY_EXIT,  // before every step: a search from the candidate that stops at the To node
+};
+
 // An iterative depth-first search with the enumerator's order, path sums and treatment of odd
-// rows, for comparison. With Prune, a candidate is entered only when the To node can be reached
-// from it through nodes not on the path (a forward search that stops at the To node).
-template <bool Prune>
+// rows, for comparison.
+template <Test Kind>
 class ReferenceSearch {
  public:
   ReferenceSearch(const NetworkStore& store, int from, int to) : to_(to) {
@@ -70,12 +77,16 @@ class ReferenceSearch {
       }
       if (count_[n] > 0) expandable_ |= Bit(n);
     }
+    for (int n = 1; n <= NODE_LIMIT; ++n)
+      for (std::uint64_t targets = target_set_[n]; targets != 0; targets &= targets - 1)
+        if ((expandable_ & Bit(n)) != 0) predecessors_[std::countr_zero(targets)] |= Bit(n);
     path_[0] = static_cast<std::int16_t>(from);
     next_[0] = count_[from];
     on_path_ = Bit(from);
   }
 
-  bool Next() {
+  // Not inlined, like the enumerator's, which lives in a library.
+  [[gnu::noinline]] bool Next() {
     if (finished_) return false;
     if (at_path_) {
       at_path_ = false;
@@ -98,7 +109,8 @@ class ReferenceSearch {
       const float sum = Saturated(sum_[depth_] + values_[node][i]);
       if (candidate != to_) {
         if ((expandable_ & Bit(candidate)) == 0) continue;
-        if (Prune && !Reaches(candidate)) continue;
+        if (Kind == Test::ALWAYS && (ReachingTo() & Bit(candidate)) == 0) continue;
+        if (Kind == Test::EARLY_EXIT && !Reaches(candidate)) continue;
       }
       ++depth_;
       path_[depth_] = static_cast<std::int16_t>(candidate);
@@ -123,6 +135,19 @@ class ReferenceSearch {
     return sum > 0 ? FLT_MAX : sum < 0 ? -FLT_MAX : 0.0f;
   }
 
+  std::uint64_t ReachingTo() const {
+    const std::uint64_t through = expandable_ & ~on_path_;
+    std::uint64_t reached = Bit(to_);
+    std::uint64_t frontier = reached;
+    while (frontier != 0) {
+      std::uint64_t grown = 0;
+      for (; frontier != 0; frontier &= frontier - 1) grown |= predecessors_[std::countr_zero(frontier)];
+      frontier = grown & through & ~reached;
+      reached |= frontier;
+    }
+    return reached;
+  }
+
   bool Reaches(int start) const {
     std::uint64_t reached = Bit(start) | on_path_;
     std::uint64_t frontier = Bit(start);
@@ -140,6 +165,7 @@ class ReferenceSearch {
   float values_[NODE_LIMIT + 1][NODE_LIMIT]{};
   int count_[NODE_LIMIT + 1]{};
   std::uint64_t target_set_[NODE_LIMIT + 1]{};
+  std::uint64_t predecessors_[NODE_LIMIT + 1]{};
   std::uint64_t expandable_ = 0;
   std::int16_t path_[NODE_LIMIT + 1]{};
   int next_[NODE_LIMIT + 1]{};
@@ -151,8 +177,9 @@ class ReferenceSearch {
   bool finished_ = false;
 };
 
-using PruningSearch = ReferenceSearch<true>;
-using PlainSearch = ReferenceSearch<false>;
+using AlwaysTestSearch = ReferenceSearch<Test::ALWAYS>;
+using EarlyExitSearch = ReferenceSearch<Test::EARLY_EXIT>;
+using PlainSearch = ReferenceSearch<Test::NONE>;
 
 constexpr std::int64_t DENSE_PATHS = 2'500'000;
 constexpr std::int64_t DENSE_GAPS = 20'000;
@@ -209,15 +236,20 @@ class GapRecord {
 
 void WorstGap(benchmark::State& state, const ShapedNetwork& net, std::int64_t limit) {
   GapRecord enumerator;
-  GapRecord reference;
+  GapRecord always_test;
+  GapRecord early_exit;
   for (auto _ : state) {
     enumerator.Run<PathEnumerator>(net, limit);
-    reference.Run<PruningSearch>(net, limit);
+    always_test.Run<AlwaysTestSearch>(net, limit);
+    early_exit.Run<EarlyExitSearch>(net, limit);
   }
-  if (enumerator.checksum() != reference.checksum()) state.SkipWithError("the searches disagree");
+  if (enumerator.checksum() != always_test.checksum() || enumerator.checksum() != early_exit.checksum())
+    state.SkipWithError("the searches disagree");
   state.counters["gap_ns"] = enumerator.Worst();
-  state.counters["reference_gap_ns"] = reference.Worst();
-  state.counters["ratio"] = enumerator.Worst() / reference.Worst();
+  state.counters["always_test_gap_ns"] = always_test.Worst();
+  state.counters["early_exit_gap_ns"] = early_exit.Worst();
+  state.counters["ratio"] = enumerator.Worst() / always_test.Worst();
+  state.counters["early_exit_ratio"] = enumerator.Worst() / early_exit.Worst();
 }
 
 struct NamedNetwork {
@@ -259,8 +291,11 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(("Paths/" + n.name + "/enumerator").c_str(), [network](benchmark::State& s) {
       Throughput<PathEnumerator>(s, network->net, network->limit);
     })->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("Paths/" + n.name + "/pruning").c_str(), [network](benchmark::State& s) {
-      Throughput<PruningSearch>(s, network->net, network->limit);
+    benchmark::RegisterBenchmark(("Paths/" + n.name + "/always_test").c_str(), [network](benchmark::State& s) {
+      Throughput<AlwaysTestSearch>(s, network->net, network->limit);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("Paths/" + n.name + "/early_exit").c_str(), [network](benchmark::State& s) {
+      Throughput<EarlyExitSearch>(s, network->net, network->limit);
     })->Unit(benchmark::kMicrosecond);
     if (n.plain)
       benchmark::RegisterBenchmark(("Paths/" + n.name + "/plain").c_str(), [network](benchmark::State& s) {

@@ -43,22 +43,32 @@ class PathEnumerator {
  private:
   using NodeSet = std::uint64_t;  // bit n stands for node n
 
+  // Levels entered without a test below the deepest level known to lead on to the To node.
+  static constexpr int LAZY_LEVELS = 4;
+
   static constexpr NodeSet Bit(int n) { return NodeSet{1} << n; }
   // In an allowed_ set (there is no node 0): the set holds nothing more than it must.
   static constexpr NodeSet EXACT = 1;
   // The nodes of allowed from which the To node is reached through nodes of allowed only.
   NodeSet ReachingTo(NodeSet allowed) const;
-  // The positions of node's targets that lie in allowed.
-  std::uint64_t Alternatives(int node, NodeSet allowed) const;
-  // Makes allowed_[level] exact for the path as it stands up to that level.
-  void Refine(int level);
+  // Whether the To node is reached from path_list_[level] through nodes of allowed_[level].
+  bool LeadsOn(int level) const;
+  // Of the positions in node's target list, those whose targets lie in allowed.
+  std::uint64_t Alternatives(int node, std::uint64_t positions, NodeSet allowed) const;
+  // Makes allowed_[level] exact for the path as it stands up to that level, unless no untried
+  // alternative is left, and drops from untried the alternatives that lead nowhere.
+  struct Retested {
+    std::uint64_t untried;
+    bool pruned;  // whether any alternative was dropped
+  };
+  Retested Retest(int level, std::uint64_t untried);
 
   // Per node: its targets in ascending slot order, only those that can ever be entered, with the
   // value of the link to each. The alternatives still untried at a level are a set of positions
   // in this list, taken highest first: the candidate stack of that node, highest slot on top.
   std::array<std::array<std::int8_t, NODE_LIMIT>, NODE_LIMIT + 1> targets_{};
   std::array<std::array<float, NODE_LIMIT>, NODE_LIMIT + 1> values_{};
-  std::array<std::int8_t, NODE_LIMIT + 1> target_count_{};
+  std::array<std::uint64_t, NODE_LIMIT + 1> all_positions_{};
   std::array<NodeSet, NODE_LIMIT + 1> target_set_{};
   // Per node: the expandable nodes that hold it as a target.
   std::array<NodeSet, NODE_LIMIT + 1> predecessors_{};
@@ -67,22 +77,21 @@ class PathEnumerator {
 
   // Per level d, for the node path_list_[d]:
   std::array<std::int16_t, NODE_LIMIT> path_list_{};
-  // Positions in the target list of path_list_[d] still to be tried; only targets in allowed_[d].
+  // Positions in the target list of path_list_[d] still to be tried; a target outside
+  // allowed_[d] among them is passed over when its turn comes.
   std::array<std::uint64_t, NODE_LIMIT> untried_{};
   // The nodes that may still be entered below path_list_[d]: never a node of path_list_[0..d], and
   // always every node from which the To node can be reached avoiding them. With EXACT the set
   // holds nothing more; without, it is inherited from the level above and may hold nodes that
   // lead nowhere.
   std::array<NodeSet, NODE_LIMIT> allowed_{};
-  // Paths found before path_list_[d] was entered: a level left with the count unchanged was a
-  // dead end.
-  std::array<std::uint64_t, NODE_LIMIT> found_before_{};
   // The Path Sum of path_list_[0..d].
   std::array<float, NODE_LIMIT> path_sum_{};
 
+  // The deepest level whose node is known to lead on to the To node (so do all above it).
+  int trusted_ = 0;
   int to_ = 0;
   int depth_ = 0;
-  std::uint64_t found_ = 0;
   bool at_path_ = false;
   bool finished_ = false;
 };
