@@ -1,40 +1,101 @@
-# Thin wrapper over the CMake presets. `make run` and `make test` work on a fresh Debian machine.
-PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev graphviz
+# Thin wrapper over CMake. Every target installs the Debian packages it needs when they are missing.
+#
+#   make run / demo     build the program alone (Release, no tests) and start it
+#   make install        install it under PREFIX (default /usr/local), within DESTDIR if given
+#   make uninstall      remove exactly what make install puts there, for the same PREFIX and DESTDIR
+#   make package        a Debian package in build-package/, built with Debian's hardening flags
+#   make test           every test, in the default preset and again under sanitizers
+#   make bench          the path finder's benchmarks
+#   make soak           kill -9 at random moments during back-to-back saves, many times over
 
-.PHONY: all deps build run demo test bench install package clean
+# What the programs need to build.
+PROGRAM_PACKAGES := g++ cmake make pkg-config libncurses-dev
+# Added for the tests, the fuzzer and the benchmarks. The fuzzer's runtime follows the installed
+# clang (see deps); without it the fuzz test is left out.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang graphviz
+# Added for the package: dpkg-buildflags and dpkg-shlibdeps.
+PACKAGE_PACKAGES := dpkg-dev
 
-all: build
+PREFIX ?= /usr/local
+DESTDIR ?=
+RELEASE_DIR := build-release
+PACKAGE_DIR := build-package
+# The presets build with 8 jobs; so do the other builds.
+JOBS := 8
 
-deps:
-	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
+.PHONY: all build release deps deps-program deps-package run demo test bench soak install uninstall \
+        package clean
+
+all: release
+build: release
+
+# Whether package $$p is installed (a package removed but not purged is not).
+INSTALLED = dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed'
+
+# Installs the packages named in $(1) that are missing.
+define install-missing
+@missing=""; for p in $(1); do $(INSTALLED) || missing="$$missing $$p"; done; \
+if [ -n "$$missing" ]; then \
+  echo "Installing:$$missing"; \
+  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y $$missing; \
+fi
+endef
+
+deps-program:
+	$(call install-missing,$(PROGRAM_PACKAGES))
+
+deps-package: deps-program
+	$(call install-missing,$(PACKAGE_PACKAGES))
+
+# The test tools, then the libFuzzer runtime of the clang that is installed (libclang-rt-N-dev for
+# clang N), where Debian has one.
+deps: deps-program
+	$(call install-missing,$(TEST_PACKAGES))
+	@version=$$(clang++ -dumpversion 2>/dev/null | cut -d. -f1); p=libclang-rt-$$version-dev; \
+	if [ -n "$$version" ] && ! $(INSTALLED); then \
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
+	  $$SUDO apt-get update >/dev/null; \
+	  if apt-cache show $$p >/dev/null 2>&1; then \
+	    echo "Installing: $$p"; DEBIAN_FRONTEND=noninteractive $$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y $$p; \
+	  else \
+	    echo "No $$p in the package lists: the fuzz test is left out"; \
+	  fi; \
 	fi
 
-build: deps
-	cmake --preset default >/dev/null
-	cmake --build --preset default
+# The program alone: Release, without the tests, warnings not fatal.
+release: deps-program
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-run: build
-	./build/korvale
+run: release
+	./$(RELEASE_DIR)/korvale
 
-# Starts the program in a scratch folder that holds the sample network DEMO (load it with 10).
-demo: build
-	rm -rf build/demo && mkdir -p build/demo && cp demo/DEMO build/demo/DEMO
-	cd build/demo && ../korvale
+# Starts the program in its own folder, which keeps what you save there from one run to the next;
+# the sample network DEMO is put there when it is not (load it with 10).
+demo: release
+	mkdir -p $(RELEASE_DIR)/demo
+	[ -e $(RELEASE_DIR)/demo/DEMO ] || cp demo/DEMO $(RELEASE_DIR)/demo/DEMO
+	cd $(RELEASE_DIR)/demo && ../korvale
 
-# The path enumerator's benchmarks (not part of the tests).
-bench: build
-	./build/bench/korvale_bench
+# Stripped release binaries, the compressed manual pages and the documentation folder.
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --strip
 
-install: build
-	cmake --install build
+uninstall: release
+	cmake -DBUILD_DIR=$(RELEASE_DIR) -DPREFIX="$(PREFIX)" -DDESTDIR="$(DESTDIR)" -P cmake/uninstall.cmake
 
-# A Debian package of the program, its tool and their manual pages, in build/.
-package: build
-	cd build && cpack
+# Built apart, with the distribution's flags: fortify, stack protector, format checks, PIE, relro
+# and immediate binding. Checked with lintian where it is installed.
+package: deps-package
+	flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $$1; }; \
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(flags CPPFLAGS) $$(flags CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(flags LDFLAGS)" >/dev/null
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack
+	@if command -v lintian >/dev/null; then lintian --fail-on error,warning $(PACKAGE_DIR)/*.deb; fi
 
 test: deps
 	cmake --preset default >/dev/null
@@ -44,5 +105,17 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
+# The path enumerator's benchmarks (not part of the tests).
+bench: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default
+	./build/bench/korvale_bench
+
+# kill -9 at random moments during 200 back-to-back saves, many times over (not part of the tests).
+soak: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default --target korvale_save_soak
+	./build/bench/korvale_save_soak
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan $(RELEASE_DIR) $(PACKAGE_DIR)

@@ -1,20 +1,63 @@
-# Installation and the Debian package.
+# Installation and the Debian package: both programs, their manual pages (with the release's
+# version and date, compressed) and the documentation folder: README, the licence as the copyright
+# file, the changelog and the sample network DEMO as an example.
 include(GNUInstallDirs)
 
-install(TARGETS korvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/korvale.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(TARGET korvale-net)
-  install(TARGETS korvale-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/korvale-net.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+find_program(KORVALE_GZIP gzip REQUIRED)
+set(compressed_docs)
+# Compressed as Debian's packaging tools compress: at the highest level, without name or time.
+function(korvale_compressed source)
+  get_filename_component(name ${source} NAME)
+  set(compressed ${PROJECT_BINARY_DIR}/doc/${name}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${KORVALE_GZIP} -9 -n -k -f ${name}
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/doc
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  set(compressed_docs ${compressed_docs} ${compressed} PARENT_SCOPE)
+endfunction()
+
+foreach(page korvale.1 korvale-net.1)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/${page} ${PROJECT_BINARY_DIR}/doc/${page} @ONLY)
+  korvale_compressed(${PROJECT_BINARY_DIR}/doc/${page})
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
+korvale_compressed(${PROJECT_BINARY_DIR}/doc/changelog)
+add_custom_target(korvale_docs ALL DEPENDS ${compressed_docs})
+
+install(TARGETS korvale korvale-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/doc/korvale.1.gz ${PROJECT_BINARY_DIR}/doc/korvale-net.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/demo/DEMO DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR "DEB")
+# The package installs where the build was configured to, so that the manual pages name the
+# package's own paths (make package configures /usr).
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_PACKAGE_NAME "korvale")
 set(CPACK_PACKAGE_VENDOR "QUILLSTAR")
-set(CPACK_PACKAGE_CONTACT "QUILLSTAR <support@quillstar.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Build, inspect and document a network of neural nodes")
+set(CPACK_PACKAGE_CONTACT "${KORVALE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "build, inspect and document a network of neural nodes")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+KORVALE is a full-screen program for the terminal with which one person builds
+a directed network of up to 50 numbered neural nodes, each with a one-line
+description, linked by directed links that carry numeric values. It lists the
+nodes in use, shows what a node links to and which nodes link to it, finds the
+'free space' nodes and every path from one node to another with its Path Sum,
+saves networks to text files and prints reports through the print spooler.
+
+korvale-net answers the same questions about saved network files on the
+command line and draws a network as a Graphviz graph.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Reports are printed with lp; korvale-net's pictures are drawn with Graphviz.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "graphviz")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES TRUE)
 include(CPack)

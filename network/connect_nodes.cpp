@@ -95,15 +95,20 @@ Next ConnectFromNodes(Program& program, bool& repeat) {
         PrintAndPause(console, "Invaid number...");
         return Next::Introduction;
       }
+      // The node the typed value designates: a value that rounds onto the FROM node or onto a
+      // target already in the row is refused like the node itself.
+      const int t = *RoundToWhole(typed_to);
+      if (t == f) {
+        PrintAndPause(console, "You entered the original node...");
+        return Next::Introduction;
+      }
       if (store.NodeTable[f] < 1 || store.NodeTable[f] > store.TopNode) {
         PrintAndPause(console, "Not valid...");
         return Next::Introduction;
       }
       auto& row = store.LinkTable[f];
       const std::int16_t status = row[0];
-      if (status != 0 && status != END_MARK &&
-          std::any_of(row.begin() + 1, row.end(),
-                      [&](std::int16_t slot) { return static_cast<float>(slot) == typed_to; })) {
+      if (status != 0 && status != END_MARK && std::find(row.begin() + 1, row.end(), t) != row.end()) {
         console.PrintText("", Ending::LineEnd);
         PrintPrompt(console, "It is already connected.");
         PressAnyKey(console);
@@ -119,7 +124,6 @@ Next ConnectFromNodes(Program& program, bool& repeat) {
         return Next::End;
       }
 
-      const int t = *RoundToWhole(typed_to);
       row[0] = 1;
       *free_slot = static_cast<std::int16_t>(t);
       DescribeTargetNode(program, typed_to, t);

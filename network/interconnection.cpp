@@ -49,7 +49,8 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
     console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
     const float target = NumberFromText(console.ReadLine());
 
-    // The checks use the value as typed; the node it designates is its rounding.
+    // The range check uses the value as typed; the node it designates is its rounding, and a
+    // value that rounds onto n or onto a target already in the row is refused like the node itself.
     if (target == static_cast<float>(n)) {
       PrintAndPause(console, "You entered the original node...");
       continue;
@@ -59,17 +60,20 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
       PrintAndPause(console, "Not valid...");
       return std::nullopt;
     }
-    const std::int16_t status = store.LinkTable[n][0];
-    if (status != 0 && status != END_MARK &&
-        std::any_of(store.LinkTable[n].begin() + 1, store.LinkTable[n].end(),
-                    [&](std::int16_t slot) { return static_cast<float>(slot) == target; })) {
+    const int t = *RoundToWhole(target);
+    if (t == n) {
+      PrintAndPause(console, "You entered the original node...");
+      continue;
+    }
+    const auto& row = store.LinkTable[n];
+    if (row[0] != 0 && row[0] != END_MARK && std::find(row.begin() + 1, row.end(), t) != row.end()) {
       console.PrintText("", Ending::LineEnd);
       PrintPrompt(console, "It is already connected.");
       PressAnyKey(console);
       continue;
     }
-    // Typed values with a fraction pass the comparisons above while designating a node already in
-    // the row, so a visit can run out of slots.
+    // With distinct targets other than n a visit stores at most 49 links; the bound guards the
+    // slot index all the same.
     if (k == NODE_LIMIT) {
       console.PrintText("Node ", Ending::Tight);
       console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);

@@ -1,6 +1,7 @@
 #include "network/new_session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ void StartNewSession(Program& program) {
   console.ClearScreen();
   console.MoveCursor(12, 1);
   console.PrintText("INITIALIZING +5,000 COMBINATIONS FOR USE...", Ending::LineEnd);
+  // No key is read before the next screen clears it: shown now, or never.
+  console.Sleep(std::chrono::milliseconds(0));
   store.RecountNodes();
   // A loaded file can carry TopNode past the last row.
   const int bound = store.LastNode();

@@ -2,19 +2,14 @@
 
 #include <cstdio>
 
-#include "reports/print_spooler.h"
 #include "shell/code_page_437.h"
 #include "shell/number_text.h"
+#include "shell/traps.h"
 
 namespace korvale {
 namespace {
 
 constexpr int FIRST_ZONE_AFTER_LAST_WHOLE = 57;  // the last zone with 14 whole columns after it
-
-PrinterDestination& DestinationOf(Program& program) {
-  static SpoolerDestination spooler;
-  return program.printer != nullptr ? *program.printer : spooler;
-}
 
 }  // namespace
 
@@ -31,13 +26,25 @@ std::string HeadingTime(const ClockReading& reading) {
 }
 
 Printer::Printer(Program& program, std::string_view job_title)
-    : console_(program.console), job_(DestinationOf(program).StartJob(job_title)) {}
+    : console_(program.console), job_(program.printer.StartJob(job_title)) {}
+
+void Printer::Send(std::string_view bytes, bool last) {
+  try {
+    if (!bytes.empty()) job_->Write(bytes);
+    if (last) job_->Finish();
+  } catch (const StepFailure&) {
+    // Keys typed while the printer kept the program waiting were typed at no question: none of
+    // them is to answer the failure's pause or choose a command after it.
+    console_.DiscardTypeAhead();
+    throw;
+  }
+}
 
 void Printer::EndLine() {
   std::string bytes = Cp437ToUtf8(line_);
   bytes += "\r\n";
   line_.clear();
-  job_->Write(bytes);
+  Send(bytes, false);
 }
 
 void Printer::PutChar(char ch) {
@@ -90,11 +97,9 @@ void Printer::PrintHeading(std::string_view title) {
 void Printer::PrintRule() { PrintText(std::string(79, '-'), Ending::LineEnd); }
 
 void Printer::Finish() {
-  if (!line_.empty()) {
-    job_->Write(Cp437ToUtf8(line_));
-    line_.clear();
-  }
-  job_->Finish();
+  const std::string rest = Cp437ToUtf8(line_);
+  line_.clear();
+  Send(rest, true);
 }
 
 }  // namespace korvale

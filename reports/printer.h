@@ -24,7 +24,7 @@ std::string HeadingTime(const ClockReading& reading);
 
 class Printer {
  public:
-  // Starts one job, titled, on the program's printer destination (the system spooler by default).
+  // Starts one job, titled, on the program's printer destination.
   // Throws StepFailure when the printer cannot take a job; so does every step after.
   Printer(Program& program, std::string_view job_title);
   // A job not finished is abandoned: its complete lines stay printed.
@@ -45,6 +45,8 @@ class Printer {
   void Finish();
 
  private:
+  // Hands bytes to the job, and ends it when last; on a failure the type-ahead is dropped.
+  void Send(std::string_view bytes, bool last);
   void PutChar(char ch);
   void EndLine();
   void ApplyEnding(Ending ending);

@@ -1,5 +1,7 @@
 #include "shell/code_page_437.h"
 
+#include <utility>
+
 namespace korvale {
 
 const std::array<char32_t, 256> CP437_TO_UNICODE = {
@@ -52,6 +54,50 @@ std::string Cp437ToUtf8(std::string_view text) {
       out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
       out += static_cast<char>(0x80 | (ch & 0x3F));
     }
+  }
+  return out;
+}
+
+namespace {
+
+// The character of the UTF-8 sequence at text[at] and its length; a length of 0 for a malformed,
+// overlong or surrogate sequence.
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  // Lead byte forms of 2, 3 and 4 byte sequences: the bits that mark them, the bits they carry,
+  // and the least character each may encode.
+  struct Form {
+    unsigned char mark_mask, mark, value_mask;
+    char32_t least;
+  };
+  constexpr Form FORMS[] = {{0xE0, 0xC0, 0x1F, 0x80}, {0xF0, 0xE0, 0x0F, 0x800}, {0xF8, 0xF0, 0x07, 0x10000}};
+  std::size_t length = 2;
+  for (const Form& form : FORMS) {
+    if ((lead & form.mark_mask) == form.mark) break;
+    ++length;
+  }
+  if (length > 4 || at + length > text.size()) return {0, 0};
+  const Form& form = FORMS[length - 2];
+  char32_t ch = lead & form.value_mask;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    ch = (ch << 6) | (byte(at + i) & 0x3F);
+  }
+  if (ch < form.least || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return {0, 0};
+  return {ch, length};
+}
+
+}  // namespace
+
+std::string Utf8ToCp437(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [ch, length] = DecodeUtf8(text, at);
+    const std::optional<unsigned char> byte = length > 0 ? UnicodeToCp437(ch) : std::nullopt;
+    out += byte ? static_cast<char>(*byte) : '?';
+    at += length > 0 ? length : 1;
   }
   return out;
 }

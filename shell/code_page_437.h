@@ -18,4 +18,8 @@ std::optional<unsigned char> UnicodeToCp437(char32_t ch);
 // Code page 437 text as UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 
+// UTF-8 text (such as a path from the command line) in code page 437, for showing: a character
+// without a code page 437 form, a control character and each byte of a malformed sequence become «?».
+std::string Utf8ToCp437(std::string_view text);
+
 }  // namespace korvale

@@ -83,6 +83,9 @@ class ConsoleDevice {
   virtual Key ReadKey(bool wait) = 0;
   virtual ClockReading Now() = 0;
   virtual void Sleep(std::chrono::milliseconds duration) = 0;
+  // Drops the keys typed and not yet read. A scripted device keeps its script: each of its keys
+  // stands for one typed when the read that takes it comes.
+  virtual void DiscardTypeAhead() {}
 };
 
 // Decides what happens when a console step fails (an argument outside the screen or the palette):
@@ -116,6 +119,8 @@ class Console {
 
   ClockReading Now();
   void Sleep(std::chrono::milliseconds duration);
+  // Drops keys typed while the program could not take them, so they are not read as answers.
+  void DiscardTypeAhead() { device_.DiscardTypeAhead(); }
 
   // Inspection.
   const Screen& screen() const { return screen_; }

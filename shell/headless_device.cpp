@@ -55,7 +55,8 @@ std::string ScreenDump(const Screen& screen) {
     for (const Cell& c : screen.cells[static_cast<std::size_t>(r)])
       line += (c.ch == 0) ? ' ' : static_cast<char>(c.ch);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    dump += (r + 1 < 10 ? " " : "") + std::to_string(r + 1) + "|" + line + "\n";
+    if (r + 1 < 10) dump += ' ';
+    dump.append(std::to_string(r + 1)).append(1, '|').append(line).append(1, '\n');
   }
   return dump;
 }

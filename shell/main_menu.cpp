@@ -2,22 +2,8 @@
 
 #include <string>
 
-#include "network/add_node.h"
-#include "network/change_description.h"
-#include "network/change_link_value.h"
-#include "network/connect_nodes.h"
-#include "network/delete_node.h"
-#include "network/new_session.h"
-#include "network/shut_down.h"
-#include "query/free_nodes.h"
-#include "query/node_information.h"
-#include "query/node_listings.h"
-#include "query/path_finder.h"
-#include "reports/configuration_report.h"
-#include "reports/sketch_sheets.h"
 #include "shell/dialogue.h"
 #include "shell/title_screen.h"
-#include "storage/network_file_commands.h"
 
 namespace korvale {
 namespace {
@@ -30,28 +16,7 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-// Entry texts are padded to 41 characters, 05 and 06 to 40.
-const std::array<MenuEntry, 17> MENU_ENTRIES = {{
-    {"01", "01. Start a new Network/Session          ", StartNewSession},
-    {"02", "02. Add new neural nodes                 ", AddNode},
-    {"03", "03. Connect node to another node         ", ConnectNodes},
-    {"04", "04. Change node descriptions             ", ChangeDescription},
-    {"05", "05. Change a connections numeric value  ", ChangeLinkValue},
-    {"06", "06. Delete a neural node                ", DeleteNode},
-    {"07", "07. Find any 'free space' nodes          ", FindFreeNodes},
-    {"08", "08. PRINT ALL configuration, on printer  ", PrintConfigurationReport},
-    {"09", "09. Show all currently in use nodes      ", ShowNodesInUse},
-    {"10", "10. Load an old network file             ", LoadNetwork},
-    {"11", "11. Save current network to a file       ", SaveNetwork},
-    {"12", "12. PRINT Node sketch sheets             ", PrintSketchSheets},
-    {"13", "13. Display neural node information      ", ShowNodeInformation},
-    {"14", "14. Temporarily shut down output of node ", ShutDownNode},
-    {"15", "15. Reactivate a shut down node          ", ReactivateNode},
-    {"16", "16. Find 'connect paths'                 ", FindConnectPaths},
-    {"17", "17. Quit                                 ", nullptr},
-}};
-
-void DrawMenu(Console& console) {
+void DrawMenu(Console& console, MenuEntries entries) {
   console.ClearScreen();
   console.MoveCursor(2, 26);
   console.SetColour(0, 12);
@@ -64,7 +29,7 @@ void DrawMenu(Console& console) {
   console.PrintText(std::string(80, '^'), Ending::LineEnd);
   console.SetColour(colours::MenuEntry);
   int row = 6;
-  for (const MenuEntry& entry : MENU_ENTRIES) {
+  for (const MenuEntry& entry : entries) {
     console.MoveCursor(row++, 21);
     console.PrintText(entry.text, Ending::LineEnd);
   }
@@ -103,7 +68,7 @@ bool ConfirmQuit(Console& console) {
   }
 }
 
-void RunUnderTrap(Program& program, Command command) {
+void RunUnderTrap(Program& program, const std::function<void(Program&)>& command) {
   try {
     command(program);
   } catch (const StepFailure&) {
@@ -116,19 +81,24 @@ void RunUnderTrap(Program& program, Command command) {
   }
 }
 
-bool MenuPass(Program& program) {
+bool MenuPass(Program& program, MenuEntries entries) {
   program.traps.Install(Trap::General);
-  DrawMenu(program.console);
+  DrawMenu(program.console, entries);
   std::string choice = program.console.WaitKey();
+  // A cursor or function key is no command: a new pass starts at once, without a second key.
+  if (choice.size() != 1) return true;
   choice += program.console.WaitKey();
-  if (choice == "17") return !ConfirmQuit(program.console);
-  for (const MenuEntry& entry : MENU_ENTRIES)
-    if (entry.choice == choice && entry.command != nullptr) RunUnderTrap(program, entry.command);
+  for (const MenuEntry& entry : entries) {
+    if (entry.choice != choice) continue;
+    if (entry.command == nullptr) return !ConfirmQuit(program.console);
+    RunUnderTrap(program, entry.command);
+    break;
+  }
   return true;
 }
 
-void MainMenu(Program& program) {
-  while (MenuPass(program)) {
+void MainMenu(Program& program, MenuEntries entries) {
+  while (MenuPass(program, entries)) {
   }
 }
 

@@ -1,7 +1,9 @@
-// The main menu: the program's only loop, its 17 commands, the quit question and the farewell.
+// The main menu: the program's only loop over a table of commands, the quit question and the
+// farewell. The table itself belongs to the program (app/menu_commands.h), which hands it over.
 #pragma once
 
-#include <array>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "shell/program.h"
@@ -14,22 +16,23 @@ struct MenuEntry {
   Command command;          // nullptr for ConfirmQuit, which the menu runs itself
 };
 
-extern const std::array<MenuEntry, 17> MENU_ENTRIES;
+using MenuEntries = std::span<const MenuEntry>;
 
 // Runs menu passes until the user quits through ConfirmQuit and the farewell screen; returns then
 // (the program ends with a normal exit).
-void MainMenu(Program& program);
+void MainMenu(Program& program, MenuEntries entries);
 
 // One pass: installs GeneralTrap, draws the menu, reads the choice and runs its command under the
 // trap in force. Returns false when the user has quit.
-bool MenuPass(Program& program);
+bool MenuPass(Program& program, MenuEntries entries);
 
-// Runs a command; a failure under a command trap prints the trap's message and pauses. Under
-// GeneralTrap a failure that reaches here ends the command silently.
-void RunUnderTrap(Program& program, Command command);
+// Runs a command (or any step that installs a command trap first); a failure under a command trap
+// prints the trap's message and pauses. Under GeneralTrap a failure that reaches here ends the
+// command silently.
+void RunUnderTrap(Program& program, const std::function<void(Program&)>& command);
 
-// Draws the finished menu (rows 1 to 23 after its final scroll).
-void DrawMenu(Console& console);
+// Draws the finished menu (rows 1 to 23 after its final scroll): the entries from row 5 down.
+void DrawMenu(Console& console, MenuEntries entries);
 
 // The quit question; returns true when the user quits (after the farewell screen).
 bool ConfirmQuit(Console& console);

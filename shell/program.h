@@ -1,4 +1,5 @@
-// What every command works on: the one console, the one network store and the trap in force.
+// What every command works on: the one console, the one network store, the trap in force and the
+// printer the reports go to.
 #pragma once
 
 #include "network/network_store.h"
@@ -13,8 +14,8 @@ struct Program {
   Console& console;
   NetworkStore& store;
   TrapState& traps;
-  // Where printed reports go; nullptr is the system print spooler.
-  PrinterDestination* printer = nullptr;
+  // Where printed reports go: the system print spooler in the program, a capture in tests.
+  PrinterDestination& printer;
 };
 
 // A menu command: runs its whole dialogue over the program and returns.

@@ -1,5 +1,7 @@
 #include "shell/terminal_device.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,11 +23,13 @@
 #include <term.h>  // last: its capability macros would clash with ordinary names
 
 #include "shell/code_page_437.h"
+#include "shell/signals.h"
 
 namespace korvale {
 namespace {
 
 volatile std::sig_atomic_t g_curses_active = 0;
+volatile std::sig_atomic_t g_continued = 0;  // the program was continued after a stop
 
 // The PC palette's dark colours in curses numbering (blue and red, cyan and brown swap places).
 constexpr short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -60,17 +65,6 @@ void InitColours() {
     }
 }
 
-void FatalSignal(int signal_number) {
-  RestoreTerminal();
-  static const char report[] = "\r\nkorvale: stopped by a fatal signal\r\n";
-  if (signal_number != SIGTERM && signal_number != SIGHUP && signal_number != SIGINT &&
-      signal_number != SIGQUIT) {
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, report, sizeof report - 1);
-  }
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
 // A failure that nothing caught: the terminal first, then a short report and the usual abort.
 [[noreturn]] void UncaughtFailure() {
   RestoreTerminal();
@@ -80,59 +74,31 @@ void FatalSignal(int signal_number) {
   std::abort();
 }
 
-void InstallSignalHandlers() {
-  std::signal(SIGPIPE, SIG_IGN);
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction action {};
-    action.sa_handler = FatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(s, &action, nullptr);
-  }
-  std::set_terminate(UncaughtFailure);
-}
-
-// The terminal has been closed (or the input has reached its end): a read would give nothing ever
-// again. Curses reports that as it reports "no key yet", so a read that tried again would spin.
-bool InputHasEnded() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 0) <= 0) return false;
-  if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
-  // Readable, yet curses found no key in it: an end of file.
-  int available = 0;
-  return (input.revents & POLLIN) != 0 && (ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0);
-}
-
-// A waiting read wakes this often. Curses takes in a resize when its signal interrupts a read or a
-// read ends without a key; one signalled between two reads would otherwise wait for the next key.
-constexpr int RESIZE_CHECK_MS = 200;
-
-// Typed UTF-8 arrives decoded as a wide character; keypad keys as curses key codes.
-Key KeypadKey(unsigned int code) {
-  switch (code) {
-    case KEY_UP: return keys::Up;
-    case KEY_DOWN: return keys::Down;
-    case KEY_LEFT: return keys::Left;
-    case KEY_RIGHT: return keys::Right;
-    case KEY_HOME: return keys::Home;
-    case KEY_END: return keys::End;
-    case KEY_PPAGE: return keys::PageUp;
-    case KEY_NPAGE: return keys::PageDown;
-    case KEY_IC: return keys::Insert;
-    case KEY_DC: return keys::Delete;
-    case KEY_BACKSPACE: return keys::Backspace;
-    case KEY_ENTER: return keys::Enter;
-    default: break;
-  }
-  for (int n = 1; n <= 10; ++n)
-    if (code == static_cast<unsigned int>(KEY_F(n))) return keys::Function(n);
-  return "";
-}
+// A waiting read wakes this often, to take in a resize or a terminating signal that came
+// between two reads.
+constexpr int WAKE_UP_MS = 200;
+// How long the rest of what the terminal has begun to send is waited for: a lone ESC is the
+// Escape key after a short while; a sequence begun (ESC [ ...) is never typed by hand, so it is
+// given long enough to arrive whole over a slow line.
+constexpr std::chrono::milliseconds ESCAPE_WAIT{25};
+constexpr std::chrono::milliseconds SEQUENCE_WAIT{500};
 
 // The terminal's text for a capability, or nullptr when it has none.
 char* Capability(const char* name) {
   char* text = tigetstr(name);
   return (text == nullptr || text == reinterpret_cast<char*>(-1)) ? nullptr : text;
+}
+
+// The bytes a crash sends to give the terminal its ordinary look back: attributes reset, the
+// normal screen (after a stop and continue curses may have left it), the cursor on the last row
+// and shown.
+void PrepareCrashRestoration() {
+  std::string bytes;
+  if (const char* reset = Capability("sgr0")) bytes += reset;
+  if (const char* leave = Capability("rmcup")) bytes += leave;
+  if (const char* move = Capability("cup")) bytes += tiparm(move, LINES - 1, 0);
+  if (const char* show = Capability("cnorm")) bytes += show;
+  SetRestorationBytes(bytes);
 }
 
 // Puts the terminal's cursor home by absolute address and lets curses know it is there. For when the
@@ -143,21 +109,32 @@ void HomeCursorByAddress() {
   std::fflush(stdout);  // the move goes through the output stream's buffer, ahead of any refresh
 }
 
-// Leaves the alternate screen that curses has just entered and blanks the capabilities in place, so
-// that neither the end of the program nor a resume switches screens: the last screen (the farewell
-// band) stays in view after the program has ended, with the shell's prompt below it.
-void StayOnNormalScreen() {
-  char* enter = Capability("smcup");
-  char* leave = Capability("rmcup");
-  if (enter == nullptr || leave == nullptr) return;
+// The program's screens belong on the terminal's normal screen, so that the last of them (the
+// farewell band) stays in view once the program has ended, with the shell's prompt below it. Curses
+// switches to the alternate screen as it starts: this switches back at once with the terminal's
+// own string for leaving it. When the program ends, curses sends that string once more; on the
+// normal screen it only puts the cursor back, and Finish then moves it below the band.
+void LeaveAlternateScreen() {
+  const char* leave = Capability("rmcup");
+  if (leave == nullptr) return;
   refresh();  // sends what curses has queued, the switch to the alternate screen among it
   putp(leave);
   std::fflush(stdout);
-  enter[0] = '\0';
-  leave[0] = '\0';
   // Leaving put the cursor back where the shell had it.
   HomeCursorByAddress();
   clearok(curscr, TRUE);
+}
+
+void NoteContinued(int) { g_continued = 1; }
+
+// A stop and continue (kill -TSTP, then the shell's fg) goes through curses' own handler, which
+// switches to the alternate screen again as it redraws; the next key read switches back.
+void WatchForContinue() {
+  struct sigaction action {};
+  action.sa_handler = NoteContinued;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 }  // namespace
@@ -165,6 +142,7 @@ void StayOnNormalScreen() {
 void RestoreTerminal() {
   if (g_curses_active) {
     g_curses_active = 0;
+    TerminalGivenBack();
     endwin();
   }
 }
@@ -173,21 +151,29 @@ TerminalDevice::TerminalDevice() {
   // Only the character type follows the user's locale: numbers are read and written with a point.
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-  InstallSignalHandlers();
+  InstallTerminalSignals();
+  std::set_terminate(UncaughtFailure);
+  termios modes{};
+  const bool have_modes = tcgetattr(STDOUT_FILENO, &modes) == 0;
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw std::runtime_error("korvale needs a terminal: TERM names none that can be used");
+    throw std::runtime_error("the terminal could not be taken over");
   g_curses_active = 1;
-  StayOnNormalScreen();
+  if (have_modes) TerminalTaken(STDOUT_FILENO, modes);
+  PrepareCrashRestoration();
+  LeaveAlternateScreen();
+  WatchForContinue();
 
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  set_escdelay(25);
+  // Keys are read and decoded here, from the bytes (shell/key_decoder): curses reads none, and
+  // is not to break off drawing for input it will never read.
+  typeahead(-1);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   curs_set(0);
   InitColours();
+  decoder_ = KeyDecoder(TerminalKeyStrings(Capability));
 }
 
 TerminalDevice::~TerminalDevice() { RestoreTerminal(); }
@@ -240,6 +226,7 @@ void TerminalDevice::DrawAll(const Screen& screen) {
 void TerminalDevice::Present(const Screen& screen) {
   latest_ = screen;
   have_latest_ = true;
+  TakeInResize();
   if (TooSmall()) {
     ShowEnlargeNotice();
     return;
@@ -247,7 +234,16 @@ void TerminalDevice::Present(const Screen& screen) {
   DrawAll(screen);
 }
 
-void TerminalDevice::HandleResize() {
+void TerminalDevice::TakeInResize() {
+  if (!TakeResize()) return;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  resizeterm(size.ws_row, size.ws_col);
+  PrepareCrashRestoration();
+  RepaintAll();
+}
+
+void TerminalDevice::RepaintAll() {
   // Changing size, the terminal may have moved its lines and its cursor (lines taken back from its
   // scrollback, text reflowed): neither what curses believes is shown nor where it believes the
   // cursor stands holds any more, so the next refresh repaints everything from a known cursor.
@@ -262,45 +258,65 @@ void TerminalDevice::HandleResize() {
   }
 }
 
-Key TerminalDevice::Translate(int status, unsigned int code) {
-  if (status == KEY_CODE_YES) {
-    if (code == static_cast<unsigned int>(KEY_RESIZE)) {
-      HandleResize();
-      return "";
-    }
-    return KeypadKey(code);
-  }
-  if (code == 0x7F || code == 0x08) return keys::Backspace;
-  if (code == '\r' || code == '\n') return keys::Enter;
-  if (code < 0x20) return Key(1, static_cast<char>(code));
-  const auto byte = UnicodeToCp437(static_cast<char32_t>(code));
-  if (!byte) return "";  // no code page 437 form: ignored
-  return Key(1, static_cast<char>(*byte));
+void TerminalDevice::EndIfTerminationPending() {
+  const int signal_number = PendingTermination();
+  if (signal_number == 0) return;
+  RestoreTerminal();
+  EndAsSignalled(signal_number);
+}
+
+void TerminalDevice::DiscardTypeAhead() {
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  typed_.clear();
+  decoder_.Reset();
 }
 
 Key TerminalDevice::ReadKey(bool wait) {
   for (;;) {
-    if (!TooSmall() && !held_.empty()) {
-      Key key = held_.front();
-      held_.pop_front();
+    EndIfTerminationPending();
+    TakeInResize();
+    if (g_continued) {
+      g_continued = 0;
+      LeaveAlternateScreen();
+      RepaintAll();  // as after a resize, everything is drawn again, now on the normal screen
+    }
+    if (!TooSmall() && !typed_.empty()) {
+      Key key = typed_.front();
+      typed_.pop_front();
       return key;
     }
+    // Keys typed while the terminal is too small wait in typed_ until it is large enough again.
     const bool block = wait || TooSmall();
-    timeout(block ? RESIZE_CHECK_MS : 0);
-    wint_t code = 0;
-    const int status = get_wch(&code);
-    if (status == ERR) {  // no key in time, a signal, or the end of input
-      if (InputHasEnded()) throw InputClosed("the terminal's input has ended");
-      if (block) continue;
-      return "";
+    int timeout_ms = block ? WAKE_UP_MS : 0;
+    const KeyDecoder::Pending pending = decoder_.pending();
+    if (pending != KeyDecoder::Pending::Nothing) {
+      const auto patience = pending == KeyDecoder::Pending::Escape ? ESCAPE_WAIT : SEQUENCE_WAIT;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte_ + patience -
+                                                                     std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        decoder_.Pause(typed_);
+        continue;
+      }
+      if (block) timeout_ms = std::min(timeout_ms, static_cast<int>(left.count()));
     }
-    Key key = Translate(status, static_cast<unsigned int>(code));
-    if (key.empty()) continue;
-    if (TooSmall()) {
-      held_.push_back(key);  // handed over once the screen can be shown again
+
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, timeout_ms);
+    if (ready < 0 && errno != EINTR) throw InputClosed("the terminal's input cannot be read");
+    if (ready <= 0) {
+      if (!block) return "";
       continue;
     }
-    return key;
+    if ((input.revents & POLLIN) == 0) throw InputClosed("the terminal's input has ended");
+    char bytes[512];
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), typed_);
+      last_byte_ = std::chrono::steady_clock::now();
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The end of the input, or the terminal closed (EIO): no key will ever come again.
+      throw InputClosed("the terminal's input has ended");
+    }
   }
 }
 
@@ -312,6 +328,16 @@ ClockReading TerminalDevice::Now() {
                       local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-void TerminalDevice::Sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void TerminalDevice::Sleep(std::chrono::milliseconds duration) {
+  // In short stretches, so that a terminating signal ends the program at once.
+  const auto end = std::chrono::steady_clock::now() + duration;
+  for (;;) {
+    EndIfTerminationPending();
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds::zero()) return;
+    const std::chrono::steady_clock::duration stretch = std::chrono::milliseconds(WAKE_UP_MS);
+    std::this_thread::sleep_for(std::min(left, stretch));
+  }
+}
 
 }  // namespace korvale

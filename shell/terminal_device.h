@@ -1,16 +1,18 @@
 // The console realised in the user's terminal through ncursesw.
 //
-// Raw keys with keypad decoding into the program's key form, typed UTF-8 turned into code page 437,
-// cells drawn as their Unicode glyphs in the 16-colour palette, only changed cells sent. The
-// terminal is restored on every way out: normal end, SIGTERM, SIGHUP, a crash signal, a failure
+// The terminal's raw bytes decoded into the program's keys (shell/key_decoder), cells drawn as
+// their Unicode glyphs in the 16-colour palette, only changed cells sent. The terminal is restored
+// on every way out: normal end, a terminating or crash signal (shell/signals), a failure
 // nothing caught, the end of input.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <stdexcept>
 #include <vector>
 
 #include "shell/console.h"
+#include "shell/key_decoder.h"
 
 namespace korvale {
 
@@ -33,26 +35,33 @@ class TerminalDevice : public ConsoleDevice {
   void Finish(const Screen& screen, int row, int column);
 
   void Present(const Screen& screen) override;
+  // Also ends the program, once the terminal is restored, when a terminating signal has come.
   Key ReadKey(bool wait) override;
   ClockReading Now() override;
   void Sleep(std::chrono::milliseconds duration) override;
+  void DiscardTypeAhead() override;
 
  private:
   bool TooSmall() const;
   void DrawAll(const Screen& screen);
   void ShowEnlargeNotice();
-  void HandleResize();
-  // The next key from the terminal in the program's form; "" when none came or it has no form.
-  Key Translate(int status, unsigned int code);
+  // Takes in a change of the terminal's size, if one came.
+  void TakeInResize();
+  // Draws everything again, from a known cursor.
+  void RepaintAll();
+  void EndIfTerminationPending();
 
   Screen shown_{};             // what the terminal shows, when it shows the screen
   bool shown_valid_ = false;   // false: the next Present redraws every cell
   Screen latest_{};            // the screen as last presented by the console
   bool have_latest_ = false;
-  std::deque<Key> held_;       // keys typed while the terminal was too small
+  KeyDecoder decoder_;
+  std::deque<Key> typed_;      // keys decoded and not yet read
+  std::chrono::steady_clock::time_point last_byte_{};  // when the terminal last sent a byte
 };
 
-// Restores the terminal to its normal mode. Safe to call more than once, and from signal handlers.
+// Restores the terminal to its normal mode. Safe to call more than once; not from a signal
+// handler (shell/signals restores from there).
 void RestoreTerminal();
 
 }  // namespace korvale

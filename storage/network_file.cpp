@@ -211,9 +211,35 @@ NetworkTables ParseNetworkFile(std::string_view bytes) {
   return tables;
 }
 
+NetworkTables ReadNetworkFile(InputFile& file) {
+  std::string bytes;
+  int line_ends = 0;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t got = file.Read(buffer, sizeof buffer);
+    if (got == 0) break;
+    for (std::size_t i = 0; i < got; ++i) {
+      const char ch = buffer[i];
+      if (ch == END_OF_FILE_BYTE) {
+        bytes.append(buffer, i);
+        return ParseNetworkFile(bytes);
+      }
+      if (bytes.size() + i == NETWORK_FILE_SIZE_LIMIT)  // this byte would be one too many
+        throw NetworkFileFault(line_ends + 1, "the file goes on past " + std::to_string(NETWORK_FILE_SIZE_LIMIT) +
+                                                  " bytes, further than any network file");
+      if (ch == '\n' && ++line_ends == NETWORK_FILE_LINES) {
+        bytes.append(buffer, i + 1);
+        return ParseNetworkFile(bytes);
+      }
+    }
+    bytes.append(buffer, got);
+  }
+  return ParseNetworkFile(bytes);
+}
+
 NetworkTables ReadNetworkFile(const std::string& path) {
   InputFile file(path);
-  return ParseNetworkFile(file.ReadAll());
+  return ReadNetworkFile(file);
 }
 
 void WriteNetworkFile(const std::string& path, const NetworkTables& tables) {

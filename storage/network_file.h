@@ -27,10 +27,15 @@
 // 0 or its own node number; when a ValueTable item lies beyond single precision (a value too small
 // for it reads as the nearest single, 0 at the least). A link status may hold any 16-bit value.
 //
+// Reading stops at the first 0x1A byte or at the line end of line 570, whichever comes first, so
+// nothing after a network file is read at all; a file that has not ended by then within
+// NETWORK_FILE_SIZE_LIMIT bytes is refused there.
+//
 // Values keep the 7 significant digits of the number text form: a single with more digits than
 // that reads back as the single nearest to its 7-digit form, which then saves to the same text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,6 +51,11 @@ inline constexpr int NODES_PER_LINE = 5;
 inline constexpr int NODE_LINES = NODE_LIMIT / NODES_PER_LINE;                         // 10
 inline constexpr int NETWORK_FILE_LINES = DESCRIPTION_LINES + RECORD_LINES + NODE_LINES;  // 570
 inline constexpr char END_OF_FILE_BYTE = '\x1a';
+// The writer's longest file is 58,321 bytes: 50 description lines of 82 bytes, 510 records of at
+// most 106 (ten items of up to 6 and 13 characters, nine commas, CR LF), 10 node lines of at most
+// 16, and 0x1A. The reader's limit leaves room for what a hand edit adds (blanks around items,
+// longer description lines, which are cut) and still stops an endless or enormous file at once.
+inline constexpr std::size_t NETWORK_FILE_SIZE_LIMIT = 1 << 20;  // 1 MiB
 
 // The four tables the file carries, indexed as in the NetworkStore. Index 0 of NodeTable and
 // DescriptionTable and row 0 of LinkTable and ValueTable are not in the file; they stay zero.
@@ -85,8 +95,15 @@ class NetworkFileFault : public StepFailure {
 // The tables of a whole file's bytes, every line read and checked. Throws NetworkFileFault.
 NetworkTables ParseNetworkFile(std::string_view bytes);
 
-// Reads and parses the named file (the name used exactly as given). Throws FileError when the file
-// cannot be opened or read, NetworkFileFault when its contents are refused.
+class InputFile;  // storage/disk_file.h
+
+// Reads a network file from an open file, no further than the file can reach, and parses it.
+// Throws FileError when it cannot be read, NetworkFileFault when its contents are refused.
+NetworkTables ReadNetworkFile(InputFile& file);
+
+// Opens and reads the named file (the name used exactly as given; only a regular file is
+// opened). Throws FileError when the file cannot be opened or read, NetworkFileFault when its
+// contents are refused.
 NetworkTables ReadNetworkFile(const std::string& path);
 
 // Writes the tables to the named file through a ReplacementFile: on a failure (FileError) a file of

@@ -29,6 +29,26 @@ std::string AskFileName(Console& console, std::string_view prompt) {
 // The typed name as the file system takes it: the UTF-8 the user typed, nothing added or removed.
 std::string FileSystemName(std::string_view typed) { return Cp437ToUtf8(typed); }
 
+// The load from the opening of the file on, at the print position: "LOADING...", the whole file
+// read and checked, the tables replaced, the message with the name as shown, the pause.
+void LoadFrom(Program& program, const std::string& path, std::string_view shown_name) {
+  Console& console = program.console;
+  NetworkTables tables;
+  {
+    InputFile file(path);
+    PrintPrompt(console, "LOADING...");
+    tables = ReadNetworkFile(file);
+  }
+  // Only a file read and checked to its end reaches the store, so a failed load changes nothing.
+  ApplyTables(tables, program.store);
+
+  console.PrintText("", Ending::LineEnd);
+  console.PrintText("", Ending::LineEnd);
+  std::string message = "Information now loaded from file ";
+  console.PrintText(message.append(shown_name).append(1, '.'), Ending::LineEnd);
+  PressAnyKey(console);
+}
+
 }  // namespace
 
 void SaveNetwork(Program& program) {
@@ -68,19 +88,14 @@ void LoadNetwork(Program& program) {
     return;
 
   const std::string name = AskFileName(console, "Enter up to an eight character input file name:");
-  NetworkTables tables;
-  {
-    InputFile file(FileSystemName(name));
-    PrintPrompt(console, "LOADING...");
-    tables = ParseNetworkFile(file.ReadAll());
-  }
-  // Only a file read and checked to its end reaches the store, so a failed load changes nothing.
-  ApplyTables(tables, program.store);
+  LoadFrom(program, FileSystemName(name), name);
+}
 
-  console.PrintText("", Ending::LineEnd);
-  console.PrintText("", Ending::LineEnd);
-  console.PrintText("Information now loaded from file " + name + ".", Ending::LineEnd);
-  PressAnyKey(console);
+void LoadNetworkAtStart(Program& program, const std::string& path) {
+  program.traps.Install(Trap::LoadFailure);
+  program.console.ClearScreen();
+  program.console.MoveCursor(12, 1);
+  LoadFrom(program, path, Utf8ToCp437(path));
 }
 
 }  // namespace korvale

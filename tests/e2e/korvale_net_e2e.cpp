@@ -1,12 +1,14 @@
 // korvale-net run as a program on network files saved by the program's own writer.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,12 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/isolated_environment.h"
 #include "network/network_store.h"
 #include "query/path_enumerator.h"
 #include "shell/number_text.h"
 #include "storage/network_file.h"
-
-extern char** environ;
 
 namespace korvale::testing {
 namespace {
@@ -66,9 +67,11 @@ class KorvaleNetTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> environment = e2e::IsolatedEnvironment({});
+    std::vector<char*> envp = e2e::Pointers(environment);
     pid_t pid = 0;
     ToolRun run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
       int status = 0;
       ::waitpid(pid, &status, 0);
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -169,6 +172,11 @@ TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
 TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
   const std::string file = Save(Diamond());
   std::ofstream(dir_ / "TEXT") << "not a network\r\n";
+  // Names that lead to what no network file is, or to more than one can hold.
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "ZERO");
+  std::ofstream(dir_ / "HUGE").close();
+  fs::resize_file(dir_ / "HUGE", std::uintmax_t{1} << 30);
   struct Case {
     std::vector<std::string> args;
     std::string error;  // words the message holds
@@ -197,6 +205,9 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
       {{"check", file, file}, "check needs FILE"},
       {{"check", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
       {{"check", file, "--fast"}, "unknown option --fast"},
+      {{"check", (dir_ / "FIFO").string()}, "FIFO: not a regular file (a FIFO)"},
+      {{"paths", (dir_ / "ZERO").string(), "1", "4"}, "ZERO: not a regular file (a device)"},
+      {{"check", (dir_ / "HUGE").string()}, "line 1: the file goes on past 1048576 bytes"},
   };
   for (const Case& c : cases) {
     const ToolRun run = KorvaleNet(c.args);

@@ -3,7 +3,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,71 @@ TEST(MainMenuInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
     EXPECT_TRUE(session.ModesRestored());
   }
 }
+
+TEST(MainMenuInTerminal, AfterAStopAndContinueTheProgramStaysOnTheNormalScreen) {
+  TerminalSession session;
+  ASSERT_TRUE(session.StartAtMenu());
+  // Alone in its session the program is never really stopped, but curses takes the stop as under a
+  // shell's job control: it gives the terminal back and takes it again on the alternate screen.
+  session.Signal(SIGTSTP);
+  ASSERT_TRUE(session.WaitFor([&] { return session.OnAlternateScreen(); }, "curses' switch to the alternate screen"));
+  session.Signal(SIGCONT);
+  ASSERT_TRUE(session.WaitFor([&] { return !session.OnAlternateScreen(); }, "the normal screen again"));
+  ASSERT_TRUE(session.WaitForMenu());
+  ExpectMenu(session);
+  session.Send("17y");
+  EXPECT_EQ(session.WaitForExit(), Exited(0));
+  EXPECT_EQ(session.Text(1, 1, 37), "Have a productive day with QUILLSTAR!") << session.Dump();
+  EXPECT_FALSE(session.OnAlternateScreen());
+}
+
+struct SignalCase {
+  const char* name;
+  int signal_number;
+  bool ends;  // its default action ends the process; else the program runs on
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << "SIG" << c.name; }
+
+// Every signal a process can be sent, at the title screen's first page (the program sleeping
+// between readings of the clock): each one that would end the program gives the terminal back
+// first and then ends it as that signal does; the others leave it running.
+class SignalAtTheTitle : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalAtTheTitle, RestoresTheTerminalFirstOrLeavesTheProgramRunning) {
+  const SignalCase& c = GetParam();
+  TerminalSession session;
+  session.Start();
+  ASSERT_TRUE(session.WaitForText(18, 25, "QUILLSTAR PRESENTS"));
+  session.Signal(c.signal_number);
+  if (c.ends) {
+    EXPECT_EQ(session.WaitForExit(), KilledBy(c.signal_number));
+    EXPECT_TRUE(session.ModesRestored());
+    EXPECT_TRUE(session.CursorVisible());
+    return;
+  }
+  // Still running: the title pages go on to the first that waits for the space bar.
+  ASSERT_TRUE(session.WaitForText(13, 28, "Hit Space Bar To Continue"));
+  session.Signal(SIGKILL);
+  EXPECT_EQ(session.WaitForExit(), KilledBy(SIGKILL));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySignal, SignalAtTheTitle,
+    ::testing::Values(
+        SignalCase{"HUP", SIGHUP, true}, SignalCase{"INT", SIGINT, true}, SignalCase{"QUIT", SIGQUIT, true},
+        SignalCase{"ILL", SIGILL, true}, SignalCase{"TRAP", SIGTRAP, true}, SignalCase{"ABRT", SIGABRT, true},
+        SignalCase{"BUS", SIGBUS, true}, SignalCase{"FPE", SIGFPE, true}, SignalCase{"USR1", SIGUSR1, true},
+        SignalCase{"SEGV", SIGSEGV, true}, SignalCase{"USR2", SIGUSR2, true}, SignalCase{"ALRM", SIGALRM, true},
+        SignalCase{"TERM", SIGTERM, true}, SignalCase{"STKFLT", SIGSTKFLT, true},
+        SignalCase{"XCPU", SIGXCPU, true}, SignalCase{"VTALRM", SIGVTALRM, true},
+        SignalCase{"PROF", SIGPROF, true}, SignalCase{"IO", SIGIO, true}, SignalCase{"PWR", SIGPWR, true},
+        SignalCase{"SYS", SIGSYS, true}, SignalCase{"RTMIN", SIGRTMIN, true}, SignalCase{"RTMAX", SIGRTMAX, true},
+        // Ignored, so that a write past a file-size limit or into a closed pipe fails as a step.
+        SignalCase{"XFSZ", SIGXFSZ, false}, SignalCase{"PIPE", SIGPIPE, false},
+        SignalCase{"CHLD", SIGCHLD, false}, SignalCase{"URG", SIGURG, false},
+        SignalCase{"WINCH", SIGWINCH, false}, SignalCase{"CONT", SIGCONT, false}),
+    [](const ::testing::TestParamInfo<SignalCase>& param) { return std::string(param.param.name); });
 
 TEST(MainMenuInTerminal, ClosedTerminalEndsTheProgram) {
   {

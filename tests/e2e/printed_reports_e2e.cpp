@@ -1,9 +1,12 @@
-// The printed reports in the real program, with a stand-in `lp` first on the PATH of that program.
+// The printed reports in the real program, with a stand-in `lp` alone on the PATH of that program.
 //
 // The network comes in through menu command 10 from a file the test writes; the job each report
 // should hand over is computed by the same report on a headless console with a capture, at the
 // clock reading the real job's heading shows.
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +25,11 @@
 #include "e2e/terminal_session.h"
 #include "network/network_store.h"
 #include "reports/configuration_report.h"
-#include "reports/print_capture.h"
 #include "reports/sketch_sheets.h"
 #include "shell/headless_device.h"
 #include "shell/main_menu.h"
 #include "storage/network_file.h"
+#include "support/print_capture.h"
 
 namespace korvale::e2e {
 namespace {
@@ -56,10 +59,17 @@ echo "$noise"
 kill -KILL $$
 )sh";
 
-// A temp dir for one test: bin/lp is the stand-in, put first on the program's PATH; work/ is the
-// program's working directory. The stand-in's script finds the temp dir in $here, and in $noise a
-// line of NOISE, a character the program never draws: any of it on the screen came from the
-// stand-in.
+// Notes its process id in pid, takes the whole job and then never ends: it waits to open a FIFO
+// that no one writes to. Shell built-ins only.
+constexpr std::string_view NEVER_ENDING_LP = R"sh(echo $$ > "$here/pid"
+while read -r line; do :; done
+read -r never < "$here/never"
+)sh";
+
+// A temp dir for one test: bin/lp is the stand-in, and bin the program's whole PATH, so that no
+// other `lp` can be reached; work/ is the program's working directory. The stand-in's script finds
+// its tools on the tests' own PATH, the temp dir in $here, and in $noise a line of NOISE, a character
+// the program never draws: any of it on the screen came from the stand-in.
 class StandInSpooler {
  public:
   explicit StandInSpooler(std::string_view script) {
@@ -68,8 +78,9 @@ class StandInSpooler {
     dir_ = pattern;
     fs::create_directories(dir_ / "bin");
     fs::create_directories(WorkDir());
-    std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\nhere='" << dir_.string() << "'\nnoise='"
-                                        << std::string(80, NOISE) << "'\n"
+    const char* path = std::getenv("PATH");
+    std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\nPATH='" << (path != nullptr ? path : "") << "'\nhere='"
+                                        << dir_.string() << "'\nnoise='" << std::string(80, NOISE) << "'\n"
                                         << script;
     fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
   }
@@ -80,9 +91,7 @@ class StandInSpooler {
   SessionOptions Options() const {
     SessionOptions options;
     options.working_directory = WorkDir().string();
-    const char* path = std::getenv("PATH");
-    options.environment.emplace_back("PATH",
-                                     (dir_ / "bin").string() + (path != nullptr ? ":" + std::string(path) : ""));
+    options.environment.emplace_back("PATH", (dir_ / "bin").string());
     return options;
   }
   fs::path WorkDir() const { return dir_ / "work"; }
@@ -130,7 +139,7 @@ std::string ExpectedJob(const NetworkTables& tables, Command command, const Cloc
   NetworkStore store;
   ApplyTables(tables, store);
   CaptureDestination capture;
-  Program program{console, store, traps, &capture};
+  Program program{console, store, traps, capture};
   device.Type("y ");
   traps.Install(Trap::General);
   RunUnderTrap(program, command);
@@ -168,21 +177,6 @@ bool ShownBetween(const ClockReading& reading, std::time_t first, std::time_t la
   if (session.Text(row, 1, static_cast<int>(text.size())) != text || session.Cell(row, 1).foreground != fg)
     return ::testing::AssertionFailure() << "row " << row << " does not show \"" << text << "\"\n" << session.Dump();
   return ::testing::AssertionSuccess();
-}
-
-// Menu command 10 with the file name, from the menu back to the menu.
-::testing::AssertionResult LoadNetworkFile(TerminalSession& session, const std::string& name) {
-  session.Send("10");
-  if (auto asked = session.WaitForText(12, 1, "Load a 'previously saved' file,"); !asked) return asked;
-  session.Send("y");
-  if (auto prompt = session.WaitForText(12, 1, "Enter up to an eight character input file name:"); !prompt)
-    return prompt;
-  session.Send(name + "\r");
-  if (auto loaded = session.WaitForText(19, 1, "Press any key to continue..."); !loaded) return loaded;
-  if (session.Text(17, 1, 34 + static_cast<int>(name.size())) != "Information now loaded from file " + name + ".")
-    return ::testing::AssertionFailure() << "the load did not succeed\n" << session.Dump();
-  session.Send("k");
-  return session.WaitForMenu();
 }
 
 // A report as the user asks for it: the choice, Y, and the row of the paper question's pause.
@@ -234,7 +228,7 @@ TEST(PrintedReportsInTerminal, EachReportReachesTheSpoolerWholeAndNothingOfItSho
   WriteNetworkFile((lp.WorkDir() / "NET1").string(), network);
   TerminalSession session(lp.Options());
   ASSERT_TRUE(session.StartAtMenu());
-  ASSERT_TRUE(LoadNetworkFile(session, "NET1"));
+  ASSERT_TRUE(session.LoadNetworkFile("NET1"));
 
   int run = 0;
   for (const ReportChoice& report : REPORTS) {
@@ -274,7 +268,7 @@ TEST(PrintedReportsInTerminal, ASpoolerThatFailsShowsPrinterProblemThenTheMenu) 
   WriteNetworkFile((lp.WorkDir() / "NET1").string(), SmallNetwork());
   TerminalSession session(lp.Options());
   ASSERT_TRUE(session.StartAtMenu());
-  ASSERT_TRUE(LoadNetworkFile(session, "NET1"));
+  ASSERT_TRUE(session.LoadNetworkFile("NET1"));
 
   // 08 meets a spooler that refuses its job, 12 one that dies in the middle of its job.
   for (const ReportChoice& report : REPORTS) {
@@ -295,6 +289,64 @@ TEST(PrintedReportsInTerminal, ASpoolerThatFailsShowsPrinterProblemThenTheMenu) 
 
   session.Send("17y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
+}
+
+// The stand-in's process group has gone; an orphan of it is reaped by init, which may take a moment.
+::testing::AssertionResult SpoolerGone(TerminalSession& session, const StandInSpooler& lp) {
+  const pid_t group = std::atoi(ReadFile(lp.Path("pid")).c_str());
+  if (group <= 0) return ::testing::AssertionFailure() << "the stand-in noted no process id";
+  if (!session.WaitFor([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, "the spooler's processes to end"))
+    return ::testing::AssertionFailure() << "the spooler's process group " << group << " is still there";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(PrintedReportsInTerminal, ASpoolerThatNeverEndsIsAPrinterProblemAtTheDeadline) {
+  const StandInSpooler lp(NEVER_ENDING_LP);
+  ASSERT_EQ(::mkfifo(lp.Path("never").c_str(), 0600), 0);
+  WriteNetworkFile((lp.WorkDir() / "NET1").string(), SmallNetwork());
+  TerminalSession session(lp.Options());
+  ASSERT_TRUE(session.StartAtMenu());
+  ASSERT_TRUE(session.LoadNetworkFile("NET1"));
+
+  const ReportChoice& report = REPORTS[0];
+  session.Send(report.choice);
+  session.Send("y");
+  ASSERT_TRUE(session.WaitForText(report.pause_row, 1, "Press any key to continue..."));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitFor([&] { return fs::exists(lp.Path("pid")); }, "the spooler to start"));
+  // Keys typed at the waiting program are dropped with the failure: none answers its pause, and
+  // the quit command with its Y never comes.
+  session.Send("x" "17" "y");
+  ASSERT_TRUE(session.WaitForText(report.pause_row + 3, 1, "Press any key to continue..."));
+  EXPECT_EQ(session.Text(report.pause_row + 1, 1, 18), "Printer problem...") << session.Dump();
+  EXPECT_TRUE(SpoolerGone(session, lp));
+  session.Send("k");
+  ASSERT_TRUE(session.WaitForMenu());
+  session.Pump(std::chrono::milliseconds{500});
+  EXPECT_EQ(session.Text(23, 21, 33), "Enter desired TWO digit number...") << session.Dump();
+
+  session.Send("17y");
+  EXPECT_EQ(session.WaitForExit(), Exited(0));
+}
+
+TEST(PrintedReportsInTerminal, ATerminatingSignalWhilePrintingEndsTheProgramAndTheSpooler) {
+  const StandInSpooler lp(NEVER_ENDING_LP);
+  ASSERT_EQ(::mkfifo(lp.Path("never").c_str(), 0600), 0);
+  WriteNetworkFile((lp.WorkDir() / "NET1").string(), SmallNetwork());
+  TerminalSession session(lp.Options());
+  ASSERT_TRUE(session.StartAtMenu());
+  ASSERT_TRUE(session.LoadNetworkFile("NET1"));
+
+  session.Send(REPORTS[0].choice);
+  session.Send("y");
+  ASSERT_TRUE(session.WaitForText(REPORTS[0].pause_row, 1, "Press any key to continue..."));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitFor([&] { return fs::exists(lp.Path("pid")); }, "the spooler to start"));
+  session.Signal(SIGTERM);
+  // Well before the spooler's deadline of 15 seconds.
+  EXPECT_EQ(session.WaitForExit(std::chrono::seconds{10}), KilledBy(SIGTERM));
+  EXPECT_TRUE(session.ModesRestored());
+  EXPECT_TRUE(SpoolerGone(session, lp));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,6 +81,32 @@ TEST(TerminalDevice, KeysArriveInTheProgramsForm) {
       ASSERT_TRUE(KeyLine(session, "Key " + std::to_string(++keys_read) + ": 122"));
     } else {
       ASSERT_TRUE(KeyLine(session, "Key " + std::to_string(++keys_read) + ": " + key.codes));
+    }
+  }
+}
+
+// Terminals whose Backspace sends BS, read through their own terminfo entries: either byte is
+// Backspace, and each entry's own key strings are keys.
+TEST(TerminalDevice, KeysOfTerminalsWhoseBackspaceSendsBs) {
+  struct TerminalKeys {
+    const char* term;
+    std::vector<std::pair<std::string, std::string>> typed;  // bytes, the key's codes
+  };
+  const TerminalKeys terminals[] = {
+      {"vt220", {{"\b", "8"}, {"\x7f", "8"}, {"\x1b[A", "0 72"}, {"\x1bOP", "0 59"}, {"\x1b[3~", "0 83"}}},
+      {"ansi", {{"\b", "8"}, {"\x7f", "8"}, {"\x1b[L", "0 82"}, {"\x1b[H", "0 71"}}},
+  };
+  for (const TerminalKeys& terminal : terminals) {
+    SCOPED_TRACE(terminal.term);
+    SessionOptions options = Probe();
+    options.term = terminal.term;
+    TerminalSession session(options);
+    session.Start();
+    ASSERT_TRUE(KeyLine(session, "Key 0:"));
+    int keys_read = 0;
+    for (const auto& [bytes, codes] : terminal.typed) {
+      session.Send(bytes);
+      ASSERT_TRUE(KeyLine(session, "Key " + std::to_string(++keys_read) + ": " + codes));
     }
   }
 }

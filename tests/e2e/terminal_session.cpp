@@ -13,11 +13,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace korvale::e2e {
 namespace {
@@ -52,32 +51,13 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
 
 void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
-// The child's environment: the test's own, with the terminal type and a UTF-8 locale set and no
-// size variables (which would override the terminal's real size), then the options' entries.
-std::vector<std::string> ChildEnvironment(const SessionOptions& options) {
-  auto overridden = [&](std::string_view entry) {
-    const std::string_view name = entry.substr(0, entry.find('='));
-    if (name == "TERM" || name == "LANG" || name.starts_with("LC_") || name == "LINES" ||
-        name == "COLUMNS")
-      return true;
-    for (const auto& [key, value] : options.environment)
-      if (name == key) return true;
-    return false;
-  };
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (!overridden(*entry)) entries.emplace_back(*entry);
-  entries.push_back("TERM=" + options.term);
-  entries.emplace_back("LANG=C.UTF-8");
-  for (const auto& [key, value] : options.environment) entries.push_back(key + "=" + value);
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
+// The child's environment: the isolated one with the terminal type, then the options' entries.
+// Size variables are never passed: they would override the terminal's real size.
+std::vector<std::string> ChildEnvironment(const SessionOptions& options, const std::string& empty_folder) {
+  EnvironmentEntries entries{{"PATH", empty_folder}};
+  if (options.term) entries.emplace_back("TERM", *options.term);
+  entries.insert(entries.end(), options.environment.begin(), options.environment.end());
+  return IsolatedEnvironment(entries);
 }
 
 }  // namespace
@@ -114,10 +94,19 @@ TerminalSession::~TerminalSession() {
   }
   if (master_ >= 0) close(master_);
   vterm_free(vterm_);
+  if (!empty_folder_.empty()) rmdir(empty_folder_.c_str());
 }
 
 void TerminalSession::Start() {
   if (pid_ > 0) throw std::runtime_error("the session has already started");
+  std::string folder = (std::filesystem::temp_directory_path() / "korvale-e2e-path-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+  empty_folder_ = folder;
+  int error_fd = -1;
+  if (!options_.error_file.empty()) {
+    error_fd = open(options_.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (error_fd < 0) throw std::runtime_error(options_.error_file + ": " + std::strerror(errno));
+  }
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -131,10 +120,12 @@ void TerminalSession::Start() {
 
   std::vector<std::string> argument_strings{options_.program};
   argument_strings.insert(argument_strings.end(), options_.arguments.begin(), options_.arguments.end());
-  std::vector<std::string> environment_strings = ChildEnvironment(options_);
+  std::vector<std::string> environment_strings = ChildEnvironment(options_, empty_folder_);
   std::vector<char*> argv = Pointers(argument_strings);
   std::vector<char*> envp = Pointers(environment_strings);
   const char* directory = options_.working_directory.empty() ? nullptr : options_.working_directory.c_str();
+  const unsigned long file_size_limit = options_.file_size_limit;
+  const rlimit file_size_limit_value{file_size_limit, file_size_limit};
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -142,6 +133,7 @@ void TerminalSession::Start() {
     // Child: only async-signal-safe calls until exec.
     close(master_);
     if (login_tty(slave) != 0) _exit(126);
+    if (error_fd >= 0 && dup2(error_fd, STDERR_FILENO) < 0) _exit(126);
     if (directory != nullptr && chdir(directory) != 0) _exit(126);
     sigset_t mask;
     sigemptyset(&mask);
@@ -149,14 +141,21 @@ void TerminalSession::Start() {
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     const rlimit no_core{0, 0};  // the crash tests leave no core files behind
     setrlimit(RLIMIT_CORE, &no_core);
+    if (file_size_limit != 0) setrlimit(RLIMIT_FSIZE, &file_size_limit_value);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(slave);
+  if (error_fd >= 0) close(error_fd);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
 ::testing::AssertionResult TerminalSession::StartAtMenu() {
+  if (auto passed = StartPastTitlePages(); !passed) return passed;
+  return WaitForMenu();
+}
+
+::testing::AssertionResult TerminalSession::StartPastTitlePages() {
   Start();
   // The title screen comes first; its equipment and thanks pages each wait for the space bar.
   struct TitlePage {
@@ -174,7 +173,7 @@ void TerminalSession::Start() {
     if (!shown) return shown;
     Send(" ");
   }
-  return WaitForMenu();
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult TerminalSession::WaitForMenu() {
@@ -183,6 +182,19 @@ void TerminalSession::Start() {
         return Text(23, 21, 33) == "Enter desired TWO digit number..." && Text(21, 21, 8) == "17. Quit";
       },
       "the main menu");
+}
+
+::testing::AssertionResult TerminalSession::LoadNetworkFile(const std::string& name) {
+  Send("10");
+  if (auto asked = WaitForText(12, 1, "Load a 'previously saved' file,"); !asked) return asked;
+  Send("y");
+  if (auto prompt = WaitForText(12, 1, "Enter up to an eight character input file name:"); !prompt) return prompt;
+  Send(name + "\r");
+  if (auto loaded = WaitForText(19, 1, "Press any key to continue..."); !loaded) return loaded;
+  if (Text(17, 1, 34 + static_cast<int>(name.size())) != "Information now loaded from file " + name + ".")
+    return ::testing::AssertionFailure() << "the load did not succeed\n" << Dump();
+  Send("k");
+  return WaitForMenu();
 }
 
 void TerminalSession::OutputFromTerminal(const char* bytes, std::size_t length, void* user) {
@@ -204,7 +216,9 @@ void TerminalSession::OutputFromTerminal(const char* bytes, std::size_t length, 
 }
 
 int TerminalSession::TerminalProperty(VTermProp property, VTermValue* value, void* user) {
-  if (property == VTERM_PROP_ALTSCREEN) static_cast<TerminalSession*>(user)->on_alternate_screen_ = value->boolean;
+  auto* session = static_cast<TerminalSession*>(user);
+  if (property == VTERM_PROP_ALTSCREEN) session->on_alternate_screen_ = value->boolean;
+  if (property == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean;
   return 1;
 }
 

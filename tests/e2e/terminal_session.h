@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/isolated_environment.h"
+
 namespace korvale::e2e {
 
 // Generous, for slow and sanitized builds; no test asserts on elapsed time.
@@ -30,13 +32,20 @@ struct SessionOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
-  std::string term = "xterm-256color";
+  std::optional<std::string> term = "xterm-256color";  // nullopt: TERM is not set
   std::string working_directory;  // empty: the test's own
-  // Added to (or replacing entries of) the environment, e.g. a PATH with stand-in tools first.
-  std::vector<std::pair<std::string, std::string>> environment;
+  // Added to (or replacing entries of) the isolated environment, e.g. a PATH of stand-in tools.
+  // Without a PATH entry the program's PATH is an empty folder of the session's, so that no tool
+  // of the machine (the print spooler above all) can be reached.
+  EnvironmentEntries environment;
+  // Empty: standard error is the terminal too. Otherwise the file that standard error is written
+  // to, as with «korvale 2>log».
+  std::string error_file;
   // Starts the program with SIGHUP blocked, so that closing the terminal reaches it only as the end
   // of its input.
   bool block_hangup_signal = false;
+  // The largest file the program may write, in bytes (RLIMIT_FSIZE); 0 for no limit.
+  unsigned long file_size_limit = 0;
   // The emulated terminal keeps the lines that scroll off its top and takes them back into view
   // when it grows taller, moving its cursor down with them, as most terminals do.
   bool scrollback = false;
@@ -79,11 +88,14 @@ class TerminalSession {
   void Start();
   // Output that stands on the terminal before the program starts, such as a shell's lines.
   void WriteBeforeStart(std::string_view output);
-  // Starts the program, passes the title screen with the space bar on its two waiting pages, and
-  // waits until the main menu stands on the screen.
+  // Starts the program and passes the title screen with the space bar on its two waiting pages.
+  ::testing::AssertionResult StartPastTitlePages();
+  // Starts the program, passes the title screen and waits until the main menu stands on the screen.
   ::testing::AssertionResult StartAtMenu();
   // Waits until the whole main menu stands on the screen.
   ::testing::AssertionResult WaitForMenu();
+  // Menu command 10 with the file name, from the menu back to the menu.
+  ::testing::AssertionResult LoadNetworkFile(const std::string& name);
 
   // Keys as typed: the bytes go to the program's terminal unchanged.
   void Send(std::string_view bytes);
@@ -105,6 +117,7 @@ class TerminalSession {
   CellInfo Cell(int row, int column) const;
   std::pair<int, int> CursorPosition() const;  // row, column
   bool OnAlternateScreen() const { return on_alternate_screen_; }
+  bool CursorVisible() const { return cursor_visible_; }
   std::string Dump() const;  // every row, numbered, for failure messages
   int rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -141,9 +154,11 @@ class TerminalSession {
   std::optional<ProcessEnd> end_;
   bool output_closed_ = false;
   bool on_alternate_screen_ = false;
+  bool cursor_visible_ = true;
   std::size_t bytes_received_ = 0;
   termios initial_modes_{};
   std::vector<std::vector<VTermScreenCell>> scrollback_;  // the last line scrolled off at the back
+  std::string empty_folder_;  // the default PATH, made at the start and removed at the end
 };
 
 }  // namespace korvale::e2e

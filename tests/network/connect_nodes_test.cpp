@@ -104,6 +104,12 @@ TEST_F(ConnectNodesTest, RefusalsReturnToTheIntroduction) {
       {"1", "0", "Invaid number..."},
       {"1", "5.5", "Invaid number..."},
       {"1", "2", "It is already connected."},
+      // The node a typed value designates is refused like the node itself: 1.4 and 2.3 round onto
+      // the FROM node and onto its target; the range is checked on the value as typed first.
+      {"1", "1.4", "You entered the original node..."},
+      {"1.4", "1", "You entered the original node..."},
+      {"1", "2.3", "It is already connected."},
+      {"1", "0.6", "Invaid number..."},
   };
   for (const Case& c : cases) {
     store = NetworkStore{};

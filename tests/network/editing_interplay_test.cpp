@@ -1,6 +1,7 @@
 // States that one editing command leaves for the others.
 #include <gtest/gtest.h>
 
+#include "app/menu_commands.h"
 #include "network/change_link_value.h"
 #include "network/editing_fixture.h"
 #include "shell/main_menu.h"
@@ -208,7 +209,7 @@ TEST_F(EditingMenuTest, MenuChoicesOpenTheirCommands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.choice);
     Type(c.choice);
-    EXPECT_THROW(MenuPass(program), ScriptExhausted);
+    EXPECT_THROW(MenuPass(program, MENU_ENTRIES), ScriptExhausted);
     EXPECT_EQ(RowTrimmed(12), c.first_line) << Dump();
   }
 }

@@ -167,20 +167,35 @@ TEST_F(InterconnectionTest, NodeListIsOfferedBeforeEachTarget) {
   EXPECT_EQ(RowTrimmed(14), "Connect node # 1  TO what other node number?");
 }
 
-TEST_F(InterconnectionTest, AVisitStopsAtFiftySlotsWhenFractionsRepeatATarget) {
-  // Typed values are compared as typed, so 1.99, 1.98, ... all designate node 2 and pass.
-  store = NetworkStore{};
-  UseNodes(1, 2);
-  for (int i = 0; i < NODE_LIMIT; ++i) LinkTo(i == 0 ? "2" : "1." + std::to_string(99 - i), "1");
-  Type("yn");
-  TypeLine("1.7");
-  Type("x");
-  RunUntilWaiting(RunInterconnectionProcess);
-  // The refusal, its pause, and the question for the same node again.
-  EXPECT_EQ(RowTrimmed(17), "Node  1  has used its limit of 50  links to it.") << Dump();
-  EXPECT_EQ(RowTrimmed(19), "Press any key to continue...");
-  EXPECT_EQ(RowTrimmed(21), "Does Node # 1");
-  for (int s = 1; s <= NODE_LIMIT; ++s) EXPECT_EQ(store.LinkTable[1][s], 2) << s;
+TEST_F(InterconnectionTest, TypedValuesThatRoundOntoTheNodeOrAStoredTargetAreRefused) {
+  // With 1 -> 2 stored, 1.4 designates node 1 itself and 2.3 node 2 again. Each refusal prints
+  // the value as typed, pauses and asks for the target again; 2.6 (node 3) is then stored.
+  const std::string linked = "x" "yn" "2\r" "1\r" "y";
+  struct Case {
+    const char* typed;
+    const char* message;
+    int below;  // rows from the typed value to the message
+  };
+  const NetworkStore defined = store;
+  for (const Case& c :
+       {Case{"1.4", "You entered the original node...", 1}, Case{"2.3", "It is already connected.", 2}}) {
+    store = defined;
+    device = HeadlessDevice{};
+    Type(linked + "yn" + c.typed + "\r");
+    RunUntilWaiting(RunInterconnectionProcess);
+    const int typed = LastRowOf(c.typed);
+    ASSERT_GT(typed, 0) << Dump();
+    EXPECT_EQ(RowTrimmed(typed + c.below), c.message) << Dump();
+    EXPECT_EQ(store.LinkTable[1][2], 0);
+  }
+  store = defined;
+  device = HeadlessDevice{};
+  Type(linked + "yn" "1.4\r" "x" "n" "2.3\r" "x" "n" "2.6\r" "\r" "y" "n" "y");
+  RunToEnd(RunInterconnectionProcess);
+  EXPECT_EQ(store.LinkTable[1][0], 1);
+  EXPECT_EQ(store.LinkTable[1][1], 2);
+  EXPECT_EQ(store.LinkTable[1][2], 3);
+  for (int s = 3; s <= NODE_LIMIT; ++s) EXPECT_EQ(store.LinkTable[1][s], 0) << s;
 }
 
 TEST_F(InterconnectionTest, NodesNotInUseAreNotVisited) {

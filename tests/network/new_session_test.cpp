@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/dialogue_fixture.h"
+#include "support/recording_device.h"
 
 namespace korvale::testing {
 namespace {
@@ -29,6 +30,19 @@ TEST_F(NewSessionTest, NoAtTheConfirmationChangesNothing) {
   EXPECT_EQ(console.cell(13, 1).foreground, 12);
   EXPECT_EQ(RowTrimmed(14), "is this what is wanted (Y/N)?");
   EXPECT_EQ(console.cell(14, 1).foreground, 7);
+}
+
+TEST_F(NewSessionTest, InitializingReachesTheTerminalBeforeTheFirstPrompt) {
+  RecordingDevice recorder;
+  Console recorded{recorder};
+  Program recorded_program{recorded, store, traps, capture};
+  recorder.Type("y");
+  EXPECT_THROW(StartNewSession(recorded_program), ScriptExhausted);
+  const std::string initializing = "12|INITIALIZING +5,000 COMBINATIONS FOR USE...\n";
+  int shown = 0;
+  for (const std::string& screen : recorder.shown) shown += screen.find(initializing) != std::string::npos;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(recorded.row_text(12).substr(0, 11), "For Node # ");
 }
 
 TEST_F(NewSessionTest, ThreeNodesWithLinksAndValues) {

@@ -9,6 +9,7 @@
 #include "query/network_builder.h"
 #include "shell/main_menu.h"
 #include "support/program_fixture.h"
+#include "support/recording_device.h"
 
 namespace korvale::testing {
 namespace {
@@ -159,21 +160,12 @@ TEST_F(PathFinderTest, PathsFollowTheNetwork) {
   }
 }
 
-// Keeps a copy of every screen the console shows.
-class RecordingDevice : public HeadlessDevice {
- public:
-  void Present(const Screen& screen) override {
-    HeadlessDevice::Present(screen);
-    shown.push_back(ScreenDump(screen));
-  }
-  std::vector<std::string> shown;
-};
 
 TEST_F(PathFinderTest, SearchScreenNamesTheRequestAsTyped) {
   LinkNodes(store, 3, 1, 4);
   RecordingDevice recorder;
   Console recorded{recorder};
-  Program recorded_program{recorded, store, traps};
+  Program recorded_program{recorded, store, traps, capture};
   recorder.Type("Y3.4\r4\r ");
   EXPECT_THROW(RunUnderTrap(recorded_program, FindConnectPaths), ScriptExhausted);
   const std::string search_screen = " 1|Processing any paths from node  3.4  to node  4 ...\n";

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "reports/print_capture.h"
+#include "app/menu_commands.h"
 #include "shell/main_menu.h"
+#include "support/print_capture.h"
 #include "support/program_fixture.h"
 
 namespace korvale {
@@ -30,7 +31,6 @@ void ExpectLines(const std::vector<std::string>& lines, const std::vector<std::s
 class ConfigurationReport : public testing::ProgramFixture {
  protected:
   ConfigurationReport() {
-    program.printer = &capture;
     device.set_clock(ClockReading{2024, 3, 7, 9, 5, 3});
   }
 
@@ -60,8 +60,6 @@ class ConfigurationReport : public testing::ProgramFixture {
     Type("y ");
     Run(PrintConfigurationReport);
   }
-
-  CaptureDestination capture;
 };
 
 TEST_F(ConfigurationReport, PrintsTheWholeNetworkLineForLine) {
@@ -167,7 +165,7 @@ TEST_F(ConfigurationReport, AsksThenSetsThePaperBeforePrinting) {
 
 TEST_F(ConfigurationReport, WithNoNodeSaysSoBelowTheMenuWithoutTouchingThePrinter) {
   capture.fail_at_start = true;
-  DrawMenu(console);
+  DrawMenu(console, MENU_ENTRIES);
   Type(" ");
   Run(PrintConfigurationReport);
   // The menu scrolls up under the message and the pause; nothing is cleared.
@@ -214,7 +212,7 @@ TEST_F(ConfigurationReport, APrinterFailureShowsTheTrapMessageAndKeepsWhatWasPri
 TEST_F(ConfigurationReport, RunsFromTheMenuAsCommand08) {
   BuildNetwork();
   Type("08y ");
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
   EXPECT_EQ(capture.jobs().size(), 1u);
 }
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temp dir with a stand-in `lp` put first on the PATH for one test; the old PATH comes back after.
+// A temp dir with a stand-in `lp`, the whole PATH for one test, so that no other `lp` can be found;
+// the old PATH comes back after. The stand-in's script finds its own tools on the old PATH.
 class StandInSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,15 +44,11 @@ class StandInSpooler : public ::testing::Test {
   // Writes the stand-in; `body` is shell text run after recording the arguments.
   void InstallLp(const std::string& body, fs::perms permissions = fs::perms::owner_all) {
     const fs::path lp = dir_ / "lp";
-    std::ofstream(lp) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "args").string() << "'\n"
+    std::ofstream(lp) << "#!/bin/sh\nPATH='" << old_path_.value_or("") << "'\nprintf '%s\\n' \"$@\" > '"
+                      << (dir_ / "args").string() << "'\n"
                       << body << "\n";
     fs::permissions(lp, permissions);
-    UseOnlyStandIns(false);
-  }
-  // The temp dir first on the PATH; alone, so that no other `lp` can be found.
-  void UseOnlyStandIns(bool alone) {
-    const std::string path = alone || !old_path_ ? dir_.string() : dir_.string() + ":" + *old_path_;
-    ::setenv("PATH", path.c_str(), 1);
+    ::setenv("PATH", dir_.c_str(), 1);
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -128,7 +127,6 @@ TEST_F(StandInSpooler, ReportsEachWayLpCanFailAsAPrinterFailure) {
   EXPECT_THROW(spooler.StartJob("T"), StepFailure) << "an lp that cannot be run";
 
   fs::remove(dir_ / "lp");
-  UseOnlyStandIns(true);
   EXPECT_THROW(spooler.StartJob("T"), StepFailure) << "no lp on the PATH";
   EXPECT_TRUE(NoChildLeft());
 }
@@ -145,6 +143,46 @@ TEST_F(StandInSpooler, AWriteToAnLpThatHasGoneFailsWithoutKillingTheProgram) {
         StepFailure);
   }
   EXPECT_TRUE(NoChildLeft());
+}
+
+// Stand-ins that keep the program waiting: each notes its process id, and blocks by opening a
+// FIFO that no one writes to (shell built-ins only, so the PATH holds nothing but the stand-in).
+TEST_F(StandInSpooler, ASpoolerPastItsDeadlineIsEndedAndIsAPrinterFailure) {
+  ASSERT_EQ(::mkfifo((dir_ / "never").c_str(), 0600), 0);
+  const std::string note = "echo $$ > '" + (dir_ / "pid").string() + "'\n";
+  const std::string block = "read -r x < '" + (dir_ / "never").string() + "'";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string job;
+  };
+  const Case cases[] = {
+      {"takes the whole job and never ends", note + "while read -r line; do :; done\n" + block, "x\r\n"},
+      {"never reads the job", note + block, LargeJob()},
+      {"leaves a process of its own behind",
+       note + "(" + block + ") &\nwhile read -r line; do :; done\nwait", "x\r\n"},
+  };
+  SpoolerDestination impatient{std::chrono::milliseconds(500)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallLp(c.body);
+    std::remove((dir_ / "pid").c_str());
+    auto job = impatient.StartJob("T");
+    EXPECT_THROW(
+        {
+          job->Write(c.job);
+          job->Finish();
+        },
+        StepFailure);
+    job.reset();
+    EXPECT_TRUE(NoChildLeft());
+    const pid_t group = std::atoi(Read("pid").c_str());
+    ASSERT_GT(group, 0);
+    // An orphan of the group is reaped by init, which may take a moment.
+    for (int wait = 0; wait < 500 && ::kill(-group, 0) == 0; ++wait) ::usleep(10000);
+    EXPECT_EQ(::kill(-group, 0), -1) << "a process of the spooler's group is left";
+    EXPECT_EQ(errno, ESRCH);
+  }
 }
 
 }  // namespace

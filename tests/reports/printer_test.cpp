@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "reports/print_capture.h"
 #include "shell/traps.h"
+#include "support/print_capture.h"
 #include "support/program_fixture.h"
 
 namespace korvale {
@@ -15,16 +15,12 @@ namespace {
 
 class PrinterChannel : public testing::ProgramFixture {
  protected:
-  PrinterChannel() { program.printer = &capture; }
-
   std::vector<std::string> Print(const std::function<void(Printer&)>& report) {
     Printer printer(program, "TEST");
     report(printer);
     printer.Finish();
     return CaptureDestination::LinesOf(capture.jobs().back());
   }
-
-  CaptureDestination capture;
 };
 
 struct LineCase {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "reports/print_capture.h"
+#include "app/menu_commands.h"
 #include "shell/main_menu.h"
+#include "support/print_capture.h"
 #include "support/program_fixture.h"
 
 namespace korvale {
@@ -20,7 +21,6 @@ std::string Padded(std::string text) {
 class SketchSheets : public testing::ProgramFixture {
  protected:
   SketchSheets() {
-    program.printer = &capture;
     device.set_clock(ClockReading{2023, 11, 30, 17, 45, 9});
   }
 
@@ -30,8 +30,6 @@ class SketchSheets : public testing::ProgramFixture {
       store.StoreDescription(n, "node " + std::to_string(n));
     }
   }
-
-  CaptureDestination capture;
 };
 
 // The five lines a node takes: its description, the channel's empty line, its box.
@@ -107,7 +105,7 @@ TEST_F(SketchSheets, APrinterFailureShowsTheTrapMessage) {
 TEST_F(SketchSheets, RunsFromTheMenuAsCommand12) {
   UseNodes({4});
   Type("12y ");
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
   EXPECT_EQ(capture.jobs().size(), 1u);
 }
 

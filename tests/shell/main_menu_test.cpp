@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/menu_commands.h"
 #include "shell/dialogue.h"
 #include "support/program_fixture.h"
 
@@ -30,7 +31,7 @@ class MainMenuTest : public ProgramFixture {
 };
 
 TEST_F(MainMenuTest, FinishedMenuStandsOneRowHigher) {
-  DrawMenu(console);
+  DrawMenu(console, MENU_ENTRIES);
   ExpectRun(1, 26, "KORVALE", 0, 12);
   ExpectRun(2, 40, "By", 0, 12);
   ExpectRun(3, 26, "     QUILLSTAR       ", 0, 12);
@@ -50,21 +51,33 @@ TEST_F(MainMenuTest, FinishedMenuStandsOneRowHigher) {
 }
 
 TEST_F(MainMenuTest, InvalidChoicesDrawTheMenuAgain) {
-  const Key choices[][2] = {{"1", keys::Enter}, {"1", "8"}, {"0", "0"}, {"0", "A"},
-                            {keys::Up, "1"},    {"1", " "}, {"\x03", "\x03"}};
+  const Key choices[][2] = {{"1", keys::Enter}, {"1", "8"},      {"0", "0"},         {"0", "A"},
+                            {"1", keys::Up},    {"1", " "},      {"\x03", "\x03"}};
   for (const auto& choice : choices) {
     Press(choice[0]);
     Press(choice[1]);
-    EXPECT_TRUE(MenuPass(program));
+    EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
     ExpectMenuShown();
     EXPECT_EQ(device.keys_left(), 0u);
+  }
+}
+
+TEST_F(MainMenuTest, CursorOrFunctionKeyStartsANewPassWithoutTakingAnotherKey) {
+  for (const Key& key : {keys::Up, keys::PageDown, keys::Delete, keys::Function(1), keys::Function(10)}) {
+    device = HeadlessDevice{};
+    Press(key);
+    Type("17Y");
+    EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
+    ExpectMenuShown();
+    EXPECT_EQ(device.keys_left(), 3u);
+    EXPECT_FALSE(MenuPass(program, MENU_ENTRIES)) << "17 after the key quits";
   }
 }
 
 TEST_F(MainMenuTest, ChoosingACommandRunsItAndTheNextPassRedrawsTheMenu) {
   Type("09");  // the node listing of an empty store: its message and pause
   Type("x");
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
   EXPECT_EQ(RowTrimmed(1), "No nodes in system...");
   EXPECT_EQ(traps.InForce(), Trap::General);
 }
@@ -73,7 +86,7 @@ TEST_F(MainMenuTest, QuitWithYOrTheSpaceBarShowsTheFarewellBand) {
   for (const char* key : {"Y", "y", " "}) {
     Type("17");
     Type(key);
-    EXPECT_FALSE(MenuPass(program)) << key;
+    EXPECT_FALSE(MenuPass(program, MENU_ENTRIES)) << key;
     const std::string band[] = {
         "Have a productive day with QUILLSTAR!",
         "A larger version of this program called 'VANTREL'",
@@ -96,7 +109,7 @@ TEST_F(MainMenuTest, QuitQuestionAsksAgainOnOtherKeysAndNReturnsToTheMenu) {
   Type("x");
   Press(keys::Enter);
   Type("n");
-  EXPECT_TRUE(MenuPass(program));
+  EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
   EXPECT_EQ(RowTrimmed(12), "Quit program (have you saved/resaved your work?)");
   ExpectRun(12, 1, "Quit program", 12, 0);
   ExpectRun(13, 1, "Are you sure you want to quit (Y/N)?", 14, 0);
@@ -104,7 +117,7 @@ TEST_F(MainMenuTest, QuitQuestionAsksAgainOnOtherKeysAndNReturnsToTheMenu) {
   EXPECT_EQ(device.keys_left(), 0u);
 
   Type("17Y");
-  MainMenu(program);  // returns once the user has quit
+  MainMenu(program, MENU_ENTRIES);  // returns once the user has quit
   EXPECT_EQ(RowTrimmed(1), "Have a productive day with QUILLSTAR!");
 }
 
@@ -135,7 +148,7 @@ TEST_F(MainMenuTest, CommandTrapsPrintTheirMessageAtThePrintPositionThenPause) {
     EXPECT_EQ(device.keys_left(), 0u);
     // The next pass installs GeneralTrap again and draws the menu.
     Type("1\r");
-    EXPECT_TRUE(MenuPass(program));
+    EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
     EXPECT_EQ(traps.InForce(), Trap::General);
   }
 }

@@ -6,7 +6,8 @@
 // The budget is small enough for every test run. For a longer local run:
 //   KORVALE_FUZZ_KEYS   keys per seed (default 60000)
 //   KORVALE_FUZZ_ROUNDS seeds per test case (default 1)
-//   KORVALE_FUZZ_SEED   with ReplaysOneSeed: runs only that seed, as a failure report prints it
+//   KORVALE_FUZZ_SEED   adds WholeProgramFuzzReplay.ReplaysOneSeed, which runs only that seed, as a
+//                       failure report prints it (run korvale_tests itself with the filter)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +27,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/menu_commands.h"
 #include "network/network_store.h"
-#include "reports/print_capture.h"
 #include "shell/console.h"
 #include "shell/headless_device.h"
 #include "shell/main_menu.h"
@@ -36,6 +37,7 @@
 #include "shell/traps.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
+#include "support/print_capture.h"
 
 namespace korvale {
 namespace {
@@ -658,17 +660,16 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
     WatchedTraps watched(traps);
     Console console(keyboard);
     console.set_failure_handler(&watched);
-    Program program{console, store, traps};
+    CaptureDestination printer;
+    Program program{console, store, traps, printer};
     keyboard.set_store(&store);
     bool going_on = true;
     try {
       ShowTitleScreen(console);
       while (going_on) {
-        CaptureDestination printer;
+        printer = CaptureDestination{};
         StagePrinter(printer, printer_random);
-        program.printer = &printer;
-        going_on = MenuPass(program);
-        program.printer = nullptr;
+        going_on = MenuPass(program, MENU_ENTRIES);
         ++result.commands;
         if (const std::string fault = fault_of(store, console, watched); !fault.empty()) {
           result.fault = report(fault, console);
@@ -716,14 +717,29 @@ TEST_P(WholeProgramFuzz, StoreAndScreenStaySoundAfterEveryCommand) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, WholeProgramFuzz, ::testing::Range<std::uint32_t>(1, SEED_GROUPS + 1));
 
-TEST(WholeProgramFuzzReplay, ReplaysOneSeed) {
+// The seed of a failure report, replayed. The test exists only when KORVALE_FUZZ_SEED is set, so
+// that an ordinary run lists no test that would only skip.
+class ReplayOneSeed : public ::testing::Test {
+ public:
+  explicit ReplayOneSeed(std::uint32_t seed) : seed_(seed) {}
+  void TestBody() override {
+    const RunResult result = FuzzOneSeed(seed_, KeysPerSeed());
+    if (!result.fault.empty()) FAIL() << result.fault;
+    std::printf("%s\n", Summary(seed_, result).c_str());
+  }
+
+ private:
+  std::uint32_t seed_;
+};
+
+[[maybe_unused]] const bool REPLAY_REGISTERED = [] {
   const char* seed = std::getenv("KORVALE_FUZZ_SEED");
-  if (seed == nullptr || *seed == '\0') GTEST_SKIP() << "set KORVALE_FUZZ_SEED to replay a seed";
+  if (seed == nullptr || *seed == '\0') return false;
   const auto value = static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10));
-  const RunResult result = FuzzOneSeed(value, KeysPerSeed());
-  if (!result.fault.empty()) FAIL() << result.fault;
-  std::printf("%s\n", Summary(value, result).c_str());
-}
+  ::testing::RegisterTest("WholeProgramFuzzReplay", "ReplaysOneSeed", nullptr, nullptr, __FILE__, __LINE__,
+                          [value]() -> ::testing::Test* { return new ReplayOneSeed(value); });
+  return true;
+}();
 
 }  // namespace
 }  // namespace korvale

@@ -1,23 +1,33 @@
 #include "storage/network_file_commands.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
+#include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/menu_commands.h"
 #include "shell/main_menu.h"
 #include "storage/disk_file.h"
 #include "storage/network_file.h"
@@ -44,6 +54,12 @@ void PutFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Short contents as they are, long ones by their size and hash, for readable failure messages.
+std::string Digest(const std::string& bytes) {
+  if (bytes.size() <= 40) return bytes;
+  return std::to_string(bytes.size()) + " bytes #" + std::to_string(std::hash<std::string>{}(bytes));
+}
+
 // Every entry under a directory: its kind, permissions and contents.
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> tree;
@@ -51,8 +67,8 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
     const fs::file_status status = entry.symlink_status();
     std::string description = std::to_string(static_cast<int>(status.type())) + " " +
                               std::to_string(static_cast<int>(status.permissions()));
-    if (status.type() == fs::file_type::regular) description += " " + FileBytes(entry.path());
-    tree[fs::relative(entry.path(), root).string()] = description;
+    if (status.type() == fs::file_type::regular) description += " " + Digest(FileBytes(entry.path()));
+    tree[entry.path().lexically_relative(root).string()] = description;
   }
   return tree;
 }
@@ -125,7 +141,7 @@ class NetworkFileCommandsTest : public testing::ProgramFixture {
 
   // Runs menu passes until the typed keys are used up; every pass must leave the program running.
   void RunMenu() {
-    while (device.keys_left() > 0) ASSERT_TRUE(MenuPass(program)) << Dump();
+    while (device.keys_left() > 0) ASSERT_TRUE(MenuPass(program, MENU_ENTRIES)) << Dump();
   }
 
   // The network the tests start from: SampleNetwork with a shut-down list and stale counters.
@@ -291,7 +307,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
   const std::vector<FailureCase> cases = {
       {"load: missing file", "10", [] {}, "NOFILE", 14},
       {"load: empty name", "10", [] {}, "", 14},
-      {"load: a directory", "10", [] { fs::create_directory("DIR"); }, "DIR", 15},
+      {"load: a directory", "10", [] { fs::create_directory("DIR"); }, "DIR", 14},
       {"load: empty file", "10", put("EMPTY", ""), "EMPTY", 15},
       {"load: ends in the descriptions", "10", put("CUT", UpToLine(other, 20)), "CUT", 15},
       {"load: ends in the records", "10", put("CUT", UpToLine(other, 300)), "CUT", 15},
@@ -303,14 +319,14 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
       {"save: a directory", "11", [] { fs::create_directory("DIR"); }, "DIR", 14},
       {"save: empty name", "11", [] {}, "", 14},
       {"save: missing folder", "11", [] {}, "NO/NET1", 14},
-      {"save: read-only folder",
+      {"save: a new file in a read-only folder",
        "11",
        [] {
          fs::create_directory("RO");
          PutFile("RO/NET1", "old network");
          fs::permissions("RO", fs::perms::owner_read | fs::perms::owner_exec);
        },
-       "RO/NET1", 14},
+       "RO/NEW", 14},
       {"save: write-protected file",
        "11",
        [] {
@@ -319,6 +335,21 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
        },
        "OLD", 14},
       {"save: full disk", "11", put("NET1", "old network"), "NET1", 15, true},
+      // Written in place: the old contents are copied first, then written back from the copy.
+      {"save: full disk, a hard-linked file",
+       "11",
+       [] {
+         PutFile("NET1", "old network");
+         fs::create_hard_link("NET1", "LINK2");
+       },
+       "NET1", 15, true},
+      {"save: full disk before the copy of a hard-linked file is whole",
+       "11",
+       [] {
+         PutFile("NET1", std::string(6000, 'x'));
+         fs::create_hard_link("NET1", "LINK2");
+       },
+       "NET1", 15, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,7 +368,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
       WithoutPermissionOverride unprivileged;
       std::optional<SmallFileLimit> limit;
       if (c.full_disk) limit.emplace();
-      ASSERT_TRUE(MenuPass(program));
+      ASSERT_TRUE(MenuPass(program, MENU_ENTRIES));
     }
 
     const bool loading = std::string(c.choice) == "10";
@@ -354,7 +385,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
     EXPECT_EQ(Tree("."), tree);
 
     Type("00");
-    ASSERT_TRUE(MenuPass(program));
+    ASSERT_TRUE(MenuPass(program, MENU_ENTRIES));
     EXPECT_EQ(traps.InForce(), Trap::General);
     EXPECT_NE(Row(1).find("KORVALE"), std::string::npos) << Dump();
     EXPECT_EQ(RowTrimmed(23), std::string(20, ' ') + "Enter desired TWO digit number...");
@@ -384,6 +415,260 @@ TEST_F(NetworkFileCommandsTest, AfterAFailureTheNextSaveAndLoadWork) {
   EXPECT_EQ(TablesOf(store), saved);
 }
 
+// Two user and group ids that no account has: the test's own user and another one. None where
+// the test cannot act as another user (it does not run as root).
+struct SpareUsers {
+  uid_t user;
+  uid_t other;
+};
+
+std::optional<SpareUsers> FindSpareUsers() {
+  if (::geteuid() != 0) return std::nullopt;
+  std::vector<uid_t> unused;
+  for (uid_t id = 61000; id < 62000 && unused.size() < 2; ++id)
+    if (::getpwuid(id) == nullptr && ::getgrgid(id) == nullptr) unused.push_back(id);
+  if (unused.size() < 2) return std::nullopt;
+  return SpareUsers{unused[0], unused[1]};
+}
+
+// While it lives, the process acts as user id (its effective ids, group id the same, and no
+// supplementary groups); root again afterwards.
+class ActingAs {
+ public:
+  explicit ActingAs(uid_t id) : group_(::getegid()), groups_(static_cast<std::size_t>(::getgroups(0, nullptr))) {
+    ::getgroups(static_cast<int>(groups_.size()), groups_.data());
+    active_ = ::setgroups(0, nullptr) == 0 && ::setegid(id) == 0 && ::seteuid(id) == 0;
+  }
+  ~ActingAs() {
+    ::seteuid(0);
+    ::setegid(group_);
+    ::setgroups(groups_.size(), groups_.data());
+  }
+  ActingAs(const ActingAs&) = delete;
+  ActingAs& operator=(const ActingAs&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  gid_t group_;
+  std::vector<gid_t> groups_;
+  bool active_ = false;
+};
+
+struct HostileName {
+  const char* name;
+  const char* typed;
+  bool needs_users;  // another user's file or link: only where the test can act as one
+  // Lays out the current directory, as root; user is the test's user, other another one.
+  std::function<void(uid_t user, uid_t other)> prepare;
+  bool loads;                        // a load reads the network it leads to; else it is refused
+  std::vector<const char*> written;  // what holds the network after a save; empty: refused
+  std::function<void(uid_t user, uid_t other)> check_save = [](uid_t, uid_t) {};
+};
+
+void Own(const fs::path& path, uid_t user) {
+  if (::geteuid() == 0) ::lchown(path.c_str(), user, user);
+}
+
+// The network the load reads, owned by user.
+void PutNetwork(const fs::path& path, uid_t user) {
+  PutFile(path, NetworkFileBytes(TablesOf(SmallNetwork())));
+  Own(path, user);
+}
+
+// Names that lead somewhere else than a network file of the user's, each through load and save.
+// A refusal comes at once, below the typed name, and changes nothing: neither the network in
+// memory nor any file. What is loaded or saved keeps what makes the file the user's.
+TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
+  int pty_master = -1;
+  int pty_slave = -1;
+  const auto terminal = [&](uid_t user, uid_t) {
+    ASSERT_EQ(::openpty(&pty_master, &pty_slave, nullptr, nullptr, nullptr), 0);
+    if (::geteuid() == 0) ::fchown(pty_slave, user, user);  // refused as a terminal, not for its permissions
+    fs::create_symlink(::ttyname(pty_slave), "TTY");
+    Own("TTY", user);
+  };
+  const auto shared_folder = [](uid_t link_owner) {
+    return [=](uid_t user, uid_t) {
+      PutNetwork("precious", user);
+      fs::create_directory("sh");
+      fs::permissions("sh", fs::perms::all | fs::perms::sticky_bit);  // owned by root, as /tmp
+      fs::create_symlink("../precious", "sh/NET1");
+      Own("sh/NET1", link_owner == 0 ? 0 : link_owner == 1 ? user : link_owner);
+    };
+  };
+  const auto owner_is = [](const char* path, bool other_owner) {
+    return [=](uid_t user, uid_t other) {
+      struct stat status {};
+      ASSERT_EQ(::stat(path, &status), 0);
+      EXPECT_EQ(status.st_uid, other_owner ? other : user) << path << " changed hands";
+      EXPECT_EQ(status.st_mode & 07777, other_owner ? 0666u : 0640u);
+    };
+  };
+  const std::vector<HostileName> cases = {
+      {"a terminal, through a link", "TTY", false, terminal, false, {}},
+      {"a link to /dev/zero", "ZERO", false,
+       [](uid_t user, uid_t) {
+         fs::create_symlink("/dev/zero", "ZERO");
+         Own("ZERO", user);
+       },
+       false, {}},
+      {"a FIFO", "FIFO", false,
+       [](uid_t user, uid_t) {
+         ASSERT_EQ(::mkfifo("FIFO", 0666), 0);
+         Own("FIFO", user);
+       },
+       false, {}},
+      {"a socket", "SOCK", false,
+       [](uid_t user, uid_t) {
+         const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "SOCK");
+         ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(listening);
+         Own("SOCK", user);
+       },
+       false, {}},
+      {"a directory", "DIR", false,
+       [](uid_t user, uid_t) {
+         fs::create_directory("DIR");
+         Own("DIR", user);
+       },
+       false, {}},
+      {"a dangling link: a save creates its target", "DANGLING", false,
+       [](uid_t user, uid_t) {
+         fs::create_symlink("target", "DANGLING");
+         Own("DANGLING", user);
+       },
+       false, {"target"}},
+      {"another user's link in a sticky folder", "sh/NET1", true, shared_folder(2), false, {}},
+      {"the user's own link in a sticky folder", "sh/NET1", true, shared_folder(1), true, {"precious"}},
+      {"the folder owner's link in a sticky folder", "sh/NET1", true, shared_folder(0), true, {"precious"}},
+      {"a file with a second hard link: written in place", "HARD", false,
+       [](uid_t user, uid_t) {
+         PutNetwork("HARD", user);
+         fs::create_hard_link("HARD", "OTHER");
+       },
+       true, {"HARD", "OTHER"},
+       [](uid_t, uid_t) {
+         struct stat one {}, other {};
+         ASSERT_EQ(::stat("HARD", &one), 0);
+         ASSERT_EQ(::stat("OTHER", &other), 0);
+         EXPECT_EQ(one.st_ino, other.st_ino);
+         EXPECT_EQ(one.st_nlink, 2u);
+       }},
+      {"a file the user may write, owned by another user: written in place", "THEIRS", true,
+       [](uid_t, uid_t other) {
+         PutNetwork("THEIRS", other);
+         fs::permissions("THEIRS", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                        fs::perms::others_exec));
+       },
+       true, {"THEIRS"}, owner_is("THEIRS", true)},
+      {"the user's own file, replaced, keeps its mode", "MINE", false,
+       [](uid_t user, uid_t) {
+         PutNetwork("MINE", user);
+         fs::permissions("MINE", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+       },
+       true, {"MINE"}, owner_is("MINE", false)},
+      {"a writable file in a read-only folder: written in place", "ro/NET1", false,
+       [](uid_t user, uid_t) {
+         fs::create_directory("ro");
+         PutNetwork("ro/NET1", user);
+         Own("ro", user);
+         fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       true, {"ro/NET1"}},
+  };
+
+  const std::optional<SpareUsers> users = FindSpareUsers();
+  const std::optional<std::string> saved_tmpdir =
+      std::getenv("TMPDIR") != nullptr ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+  std::vector<std::string> skipped;
+  const std::string network = NetworkFileBytes(TablesOf(SmallNetwork()));
+  for (const HostileName& c : cases) {
+    if (c.needs_users && !users) {
+      skipped.emplace_back(c.name);
+      continue;
+    }
+    for (const char* choice : {"10", "11"}) {
+      const bool loading = std::string(choice) == "10";
+      SCOPED_TRACE(std::string(c.name) + (loading ? ", load" : ", save"));
+      RemoveDirectory();
+      MakeDirectory();
+      const uid_t user = users ? users->user : ::geteuid();
+      const uid_t other = users ? users->other : ::geteuid();
+      Own(".", user);
+      // The temporary folder of the test's own, for a copy that cannot go beside its file.
+      fs::create_directory("tmp");
+      Own("tmp", user);
+      c.prepare(user, other);
+      UseSampleNetwork();
+      const NetworkStore before = store;
+      const auto tree = Tree(".");
+
+      Type(choice);
+      Type("Y");
+      TypeLine(c.typed);
+      Type(" ");
+      ::setenv("TMPDIR", (directory_ / "tmp").c_str(), 1);
+      {
+        std::optional<ActingAs> acting;
+        if (users) {
+          acting.emplace(user);
+          ASSERT_TRUE(acting->active());
+        }
+        ASSERT_TRUE(MenuPass(program, MENU_ENTRIES));
+      }
+      if (saved_tmpdir) {
+        ::setenv("TMPDIR", saved_tmpdir->c_str(), 1);
+      } else {
+        ::unsetenv("TMPDIR");
+      }
+
+      const bool done = loading ? c.loads : !c.written.empty();
+      EXPECT_EQ(RowTrimmed(13), c.typed) << Dump();
+      if (done) {
+        const std::string done_text = loading ? "Information now loaded from file " : "Information now saved in file ";
+        EXPECT_EQ(RowTrimmed(17), done_text + c.typed + ".") << Dump();
+      } else {
+        EXPECT_EQ(RowTrimmed(14), loading ? "Retry-problem with loading..." : "Retry-problem with saving...")
+            << Dump();
+        EXPECT_EQ(RowTrimmed(16), "Press any key to continue...");
+      }
+
+      NetworkStore expected_store = before;
+      if (!loading) expected_store.RecountNodes();
+      if (loading && done) ApplyTables(TablesOf(SmallNetwork()), expected_store);
+      EXPECT_EQ(store, expected_store);
+
+      auto expected_tree = tree;
+      if (!loading)
+        for (const char* path : c.written) {
+          EXPECT_EQ(FileBytes(path), NetworkFileBytes(TablesOf(before)));
+          const fs::file_status status = fs::symlink_status(path);
+          expected_tree[path] = std::to_string(static_cast<int>(status.type())) + " " +
+                                std::to_string(static_cast<int>(status.permissions())) + " " +
+                                Digest(FileBytes(path));
+        }
+      EXPECT_EQ(Tree("."), expected_tree) << "no other file changed, appeared or stayed behind";
+      if (!loading && done) c.check_save(user, other);
+
+      if (pty_master >= 0) {
+        pollfd output{pty_master, POLLIN, 0};
+        EXPECT_EQ(::poll(&output, 1, 0), 0) << "something reached the terminal";
+        ::close(pty_master);
+        ::close(pty_slave);
+        pty_master = -1;
+      }
+    }
+  }
+  if (!skipped.empty()) {
+    std::string names;
+    for (const std::string& name : skipped) names += "\n  " + name;
+    GTEST_SKIP() << "not run as root, so no other user can own a file or link:" << names;
+  }
+}
+
 TEST_F(NetworkFileCommandsTest, ReplacingKeepsLinksAndPermissions) {
   fs::create_directory("real");
   PutFile("real/NET1", "old network");
@@ -401,20 +686,68 @@ TEST_F(NetworkFileCommandsTest, ReplacingKeepsLinksAndPermissions) {
   EXPECT_EQ(ReadNetworkFile("LINK"), tables);
 }
 
-TEST_F(NetworkFileCommandsTest, PipeIsWrittenDirectly) {
-  ASSERT_EQ(::mkfifo("PIPE", 0600), 0);
-  const int reader = ::open("PIPE", O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  const NetworkTables tables = TablesOf(SmallNetwork());
+TEST_F(NetworkFileCommandsTest, ASaveRemovesTheTemporaryNameLeftByAKilledOne) {
+  // A save killed between linking its new contents under a temporary name and the rename leaves
+  // that name; one still locked belongs to a save going on now.
+  PutFile("NET1", "old network");
+  PutFile(".NET1.save-Ab12Cd", "left by a killed save");
+  PutFile(".NET1.save-Zz99Yy", "a save going on");
+  PutFile(".NET1.backup", "the user's");
+  PutFile(".NET1.save-Ab12Cd.old", "the user's");
+  PutFile(".NET2.save-Ab12Cd", "another file's");
+  const Descriptor going_on(::open(".NET1.save-Zz99Yy", O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(going_on.get(), LOCK_EX), 0);
 
-  WriteNetworkFile("PIPE", tables);
+  WriteNetworkFile("NET1", TablesOf(SmallNetwork()));
 
-  std::string bytes;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-  ::close(reader);
-  EXPECT_EQ(bytes, NetworkFileBytes(tables));
-  EXPECT_TRUE(fs::is_fifo("PIPE"));
+  std::set<std::string> names;
+  for (const auto& [name, description] : Tree(".")) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"NET1", ".NET1.save-Zz99Yy", ".NET1.backup", ".NET1.save-Ab12Cd.old",
+                                           ".NET2.save-Ab12Cd"}));
+  EXPECT_EQ(FileBytes("NET1"), NetworkFileBytes(TablesOf(SmallNetwork())));
+}
+
+TEST_F(NetworkFileCommandsTest, ReadingGoesNoFurtherThanANetworkFileCanReach) {
+  const std::string good = NetworkFileBytes(TablesOf(SmallNetwork()));
+  const std::string lines = UpToLine(good, NETWORK_FILE_LINES);
+  const std::string first_line = UpToLine(good, 1).substr(0, DESCRIPTION_WIDTH);
+  const auto longer_first_line = [&](std::size_t total) {
+    return WithLine(lines, 1, first_line + std::string(total - lines.size(), '+'));
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int fault_line;  // 0: read as the small network
+  };
+  const std::string junk(2 * NETWORK_FILE_SIZE_LIMIT, 'j');
+  const Case cases[] = {
+      {"anything after the node table", lines + junk, 0},
+      {"anything after the end mark", good + junk, 0},
+      {"a file as long as the limit", longer_first_line(NETWORK_FILE_SIZE_LIMIT), 0},
+      {"a file one byte longer", longer_first_line(NETWORK_FILE_SIZE_LIMIT + 1), NETWORK_FILE_LINES},
+      {"a description line that goes on and on", first_line + junk, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile("NET1", c.bytes);
+    try {
+      EXPECT_EQ(ReadNetworkFile("NET1"), TablesOf(SmallNetwork()));
+      EXPECT_EQ(c.fault_line, 0) << "accepted";
+    } catch (const NetworkFileFault& fault) {
+      EXPECT_EQ(fault.line(), c.fault_line);
+      EXPECT_EQ(fault.reason(), "the file goes on past 1048576 bytes, further than any network file");
+    }
+  }
+
+  // A file without a line end, as long as a disk allows, is refused as quickly as a short one.
+  const Descriptor endless(::open("ENDLESS", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+  ASSERT_EQ(::ftruncate(endless.get(), off_t{1} << 30), 0);
+  try {
+    ReadNetworkFile("ENDLESS");
+    ADD_FAILURE() << "accepted";
+  } catch (const NetworkFileFault& fault) {
+    EXPECT_EQ(fault.line(), 1);
+  }
 }
 
 TEST_F(NetworkFileCommandsTest, ReadingReportsTheFileAndTheFaultyLine) {

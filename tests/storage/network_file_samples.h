@@ -1,6 +1,7 @@
 // Networks the network file tests save and load, and ways to change the text of a file.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,24 @@ inline NetworkStore SampleNetwork() {
   return store;
 }
 
+// Every node in use and linked to every other, each value with all seven digits and an exponent:
+// the network whose file is about as long as a network file gets.
+inline NetworkStore FullNetwork() {
+  NetworkStore store;
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    store.NodeTable[n] = static_cast<std::int16_t>(n);
+    store.StoreDescription(n, "Node " + std::to_string(n) + std::string(70, '='));
+    store.LinkTable[n][0] = 1;
+    int slot = 0;
+    for (int t = 1; t <= NODE_LIMIT; ++t) {
+      if (t == n) continue;
+      store.LinkTable[n][++slot] = static_cast<std::int16_t>(t);
+      store.ValueTable[n][t] = -1.234567e-20f * static_cast<float>(n * NODE_LIMIT + t);
+    }
+  }
+  return store;
+}
+
 // The lines of a file split at CR LF; the last element is what follows the last line end.
 inline std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -80,9 +99,12 @@ inline std::vector<std::string> SplitLines(const std::string& bytes) {
   return lines;
 }
 
-// The file with line `number` (1-based) replaced by text.
+// The file with line `number` (1-based, a line ended by CR LF) replaced by text.
 inline std::string WithLine(const std::string& file, int number, const std::string& text) {
   std::vector<std::string> lines = SplitLines(file);
+  if (number < 1 || static_cast<std::size_t>(number) >= lines.size())
+    throw std::out_of_range("WithLine: no line " + std::to_string(number) + " in a file of " +
+                            std::to_string(lines.size() - 1) + " lines");
   lines[static_cast<std::size_t>(number - 1)] = text;
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\r\n" : "") + lines[i];
@@ -92,7 +114,13 @@ inline std::string WithLine(const std::string& file, int number, const std::stri
 // The file up to the end of line `number` (0 for nothing), with its line end.
 inline std::string UpToLine(const std::string& file, int number) {
   std::size_t end = 0;
-  for (int line = 0; line < number; ++line) end = file.find("\r\n", end) + 2;
+  for (int line = 0; line < number; ++line) {
+    const std::size_t found = file.find("\r\n", end);
+    if (found == std::string::npos)
+      throw std::out_of_range("UpToLine: no line " + std::to_string(number) + " in a file of " +
+                              std::to_string(line) + " lines");
+    end = found + 2;
+  }
   return file.substr(0, end);
 }
 

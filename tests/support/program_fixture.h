@@ -11,6 +11,7 @@
 #include "shell/headless_device.h"
 #include "shell/program.h"
 #include "shell/traps.h"
+#include "support/print_capture.h"
 
 namespace korvale::testing {
 
@@ -36,7 +37,9 @@ class ProgramFixture : public ::testing::Test {
   Console console{device};
   NetworkStore store;
   TrapState traps;
-  Program program{console, store, traps};
+  // Printed reports land here, never on a real printer.
+  CaptureDestination capture;
+  Program program{console, store, traps, capture};
 };
 
 }  // namespace korvale::testing

@@ -1,4 +1,4 @@
-#include "reports/print_capture.h"
+#include "support/print_capture.h"
 
 #include "shell/traps.h"
 

@@ -1,0 +1,26 @@
+// korvale's command line, GNU style: «korvale [FILE]», «--help», «--version».
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace korvale {
+
+inline constexpr int EXIT_USAGE = 2;  // a bad command line, or no terminal to run on
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, Refuse };
+  Action action = Action::Run;
+  std::optional<std::string> file;  // Run: the network file to load after the title pages
+  std::string refusal;              // Refuse: one line without the program's name
+};
+
+// Reads the arguments after the program's name. Options may be abbreviated (--vers) and stand
+// anywhere; «--» ends them. One FILE at most.
+CommandLine ParseCommandLine(int argc, char* argv[]);
+
+// The texts of --help and --version, each ending with a line end.
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace korvale
