@@ -74,11 +74,11 @@ std::uint64_t PathEnumerator::Alternatives(int node, std::uint64_t positions, No
   return kept;
 }
 
-PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
+PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed, NodeSet enough) const {
   const NodeSet through = allowed & expandable_;
   NodeSet reached = Bit(to_);
   NodeSet frontier = reached;
-  while (frontier != 0) {
+  while (frontier != 0 && (reached & enough) == 0) {
     NodeSet grown = 0;
     for (; frontier != 0; frontier &= frontier - 1) grown |= predecessors_[std::countr_zero(frontier)];
     frontier = grown & through & ~reached;
@@ -88,19 +88,8 @@ PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
 }
 
 bool PathEnumerator::LeadsOn(int level) const {
-  const NodeSet allowed = allowed_[level];
-  const NodeSet through = allowed & expandable_;
-  const NodeSet targets = target_set_[path_list_[level]] & allowed;
-  NodeSet reached = Bit(to_);
-  NodeSet frontier = reached;
-  while ((reached & targets) == 0) {
-    if (frontier == 0) return false;
-    NodeSet grown = 0;
-    for (; frontier != 0; frontier &= frontier - 1) grown |= predecessors_[std::countr_zero(frontier)];
-    frontier = grown & through & ~reached;
-    reached |= frontier;
-  }
-  return true;
+  const NodeSet targets = target_set_[path_list_[level]] & allowed_[level];
+  return (ReachingTo(allowed_[level], targets) & targets) != 0;
 }
 
 PathEnumerator::Retested PathEnumerator::Retest(int level, std::uint64_t untried) {
@@ -112,7 +101,7 @@ PathEnumerator::Retested PathEnumerator::Retest(int level, std::uint64_t untried
   const NodeSet exact = ReachingTo(allowed);
   allowed_[level] = exact | EXACT;
   const std::uint64_t leading_on = Alternatives(node, untried, exact);
-  return {leading_on, leading_on != untried};
+  return {leading_on, leading_on == untried};
 }
 
 bool PathEnumerator::Next() {
@@ -148,7 +137,7 @@ bool PathEnumerator::Next() {
       if (suspect && untried != 0 && (allowed & EXACT) == 0) [[unlikely]] {
         const Retested retested = Retest(level, untried);
         untried = retested.untried;
-        suspect = retested.pruned;
+        suspect = !retested.all_lead_on;
         allowed = allowed_[level];
       }
       continue;
@@ -169,6 +158,7 @@ bool PathEnumerator::Next() {
     }
     const NodeSet inherited = allowed & ~(Bit(candidate) | EXACT);
     if ((target_set_[candidate] & inherited) == 0) [[unlikely]] {
+      // A candidate with nowhere to go: the level's other alternatives are in doubt too.
       if (untried != 0 && (allowed & EXACT) == 0) {
         untried = Retest(level, untried).untried;
         allowed = allowed_[level];
@@ -188,6 +178,8 @@ bool PathEnumerator::Next() {
     if (from_exact) {
       trusted = next;
     } else if (next - trusted > LAZY_LEVELS) [[unlikely]] {
+      // Too deep without a test. A dead node is backed out of; when the first untested level
+      // leads nowhere either, the search leaves every level from it down at once.
       const int first = trusted + 1;
       if (LeadsOn(next)) {
         trusted = next;
