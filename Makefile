@@ -5,7 +5,7 @@
 #   make uninstall      remove exactly what make install puts there, for the same PREFIX and DESTDIR
 #   make package        a Debian package in build-package/, built with Debian's hardening flags
 #   make test           every test, in the default preset and again under sanitizers
-#   make bench          the path finder's benchmarks
+#   make bench          the benchmarks of the path finder and the network file
 #   make soak           kill -9 at random moments during back-to-back saves, many times over
 
 # What the programs need to build.
@@ -105,7 +105,7 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The path enumerator's benchmarks (not part of the tests).
+# The benchmarks of the path enumerator and the network file (not part of the tests).
 bench: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default

@@ -145,7 +145,6 @@ bool PathEnumerator::Next() {
     const int alternative = std::countr_zero(untried);
     untried &= untried - 1;
     const int candidate = targets_[node][alternative];
-    if (((allowed >> candidate) & 1) == 0) continue;
     const int next = level + 1;
     if (candidate == to_) {
       untried_[level] = untried;
@@ -156,6 +155,7 @@ bool PathEnumerator::Next() {
       at_path_ = true;
       return true;
     }
+    if (((allowed >> candidate) & 1) == 0) continue;
     const NodeSet inherited = allowed & ~(Bit(candidate) | EXACT);
     if ((target_set_[candidate] & inherited) == 0) [[unlikely]] {
       // A candidate with nowhere to go: the level's other alternatives are in doubt too.
