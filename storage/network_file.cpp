@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <optional>
+#include <string>
 
 #include "shell/number_text.h"
 #include "storage/disk_file.h"
