@@ -92,16 +92,15 @@ bool PathEnumerator::LeadsOn(int level) const {
   return (ReachingTo(allowed_[level], targets) & targets) != 0;
 }
 
-PathEnumerator::Retested PathEnumerator::Retest(int level, std::uint64_t untried) {
+std::uint64_t PathEnumerator::Retest(int level, std::uint64_t untried) {
   const NodeSet allowed = allowed_[level];
   const int node = path_list_[level];
   // Alternatives already on the path or ruled out before need no test.
   untried = Alternatives(node, untried, allowed);
-  if (untried == 0) return {0, false};
+  if (untried == 0) return 0;
   const NodeSet exact = ReachingTo(allowed);
   allowed_[level] = exact | EXACT;
-  const std::uint64_t leading_on = Alternatives(node, untried, exact);
-  return {leading_on, leading_on == untried};
+  return Alternatives(node, untried, exact);
 }
 
 bool PathEnumerator::Next() {
@@ -117,8 +116,8 @@ bool PathEnumerator::Next() {
   int node = path_list_[level];
   NodeSet allowed = allowed_[level];
   std::uint64_t untried = untried_[level];
-  // A dead end was met and the levels above it may still hold alternatives that lead nowhere.
-  bool suspect = false;
+  // A level led to no path since the last re-test or the last node entered.
+  bool dead_end = false;
   for (;;) {
     if (untried == 0) {
       if (level == 0) {
@@ -128,17 +127,16 @@ bool PathEnumerator::Next() {
         return false;
       }
       // A level not known to lead on is left only when it led to no path.
-      if (level > trusted) suspect = true;
+      if (level > trusted) dead_end = true;
       --level;
       if (trusted > level) trusted = level;
       node = path_list_[level];
       allowed = allowed_[level];
       untried = untried_[level];
-      if (suspect && untried != 0 && (allowed & EXACT) == 0) [[unlikely]] {
-        const Retested retested = Retest(level, untried);
-        untried = retested.untried;
-        suspect = !retested.all_lead_on;
+      if (dead_end && untried != 0 && (allowed & EXACT) == 0) [[unlikely]] {
+        untried = Retest(level, untried);
         allowed = allowed_[level];
+        dead_end = false;
       }
       continue;
     }
@@ -160,7 +158,7 @@ bool PathEnumerator::Next() {
     if ((target_set_[candidate] & inherited) == 0) [[unlikely]] {
       // A candidate with nowhere to go: the level's other alternatives are in doubt too.
       if (untried != 0 && (allowed & EXACT) == 0) {
-        untried = Retest(level, untried).untried;
+        untried = Retest(level, untried);
         allowed = allowed_[level];
       }
       continue;
@@ -170,7 +168,7 @@ bool PathEnumerator::Next() {
     path_sum_[next] = SaturatedSum(path_sum_[level], values_[node][alternative]);
     allowed_[next] = inherited;
     const bool from_exact = (allowed & EXACT) != 0;
-    suspect = false;
+    dead_end = false;
     level = next;
     node = candidate;
     allowed = inherited;

@@ -14,10 +14,9 @@
 //   until the level is re-tested: then they are exactly the nodes that reach the To node avoiding
 //   the path, and only the alternatives among them are tried. The From node's level is exact from
 //   the start. A node entered below an exact level leads on.
-// - A level is re-tested when the search backs into it from a level that led to no path, and when
-//   one of its candidates has no target left to enter. A re-test that drops an alternative, or has
-//   none to test, passes the doubt on: every level the search backs into re-tests in turn, until
-//   a re-test keeps all it had or a node is entered.
+// - A level is re-tested when the search backs into it after a level that led to no path (left
+//   directly before, or before levels with no alternative left), and when one of its candidates
+//   has no target left to enter.
 // - Once LAZY_LEVELS levels have been entered without a test below the deepest level known to
 //   lead on, the node entered next is tested; if it leads nowhere, so is the first of those
 //   levels, and when that leads nowhere too they are all left at once.
@@ -31,12 +30,13 @@
 //   nodes of that kind entered between two paths all lie on the next path: at most n - 1.
 // - Every other node entered lies in a dead excursion, the subtree of a node that leads nowhere
 //   hanging from one that leads on. Its first branch ends at most L + 1 levels down, at a dead end
-//   or at the test; from then on each level of it that the search backs into is re-tested, keeps
-//   nothing and is left, so no further node of it is entered. At most L + 1 nodes, L + 1
-//   re-tests and the two tests.
-// - The level the excursion hangs from is re-tested next and so made exact, and an exact level
-//   admits no dead excursion: at most one hangs from each level of the last path and one from
-//   each level of the next, 2(n - 1) excursions, (2L + 2)(n - 1) nodes.
+//   or at the test; from then on each level of it that the search backs into has just been left
+//   by a level that led to no path, so it is re-tested, keeps nothing and is left in turn: no
+//   further node of it is entered. At most L + 1 nodes, L + 1 re-tests and the two tests.
+// - The level the excursion hangs from is then re-tested and so made exact, or left when it has no
+//   alternative left, and an exact level admits no dead excursion: at most one hangs from each
+//   level of the last path and one from each level of the next, 2(n - 1) excursions and
+//   (2L + 2)(n - 1) nodes.
 // - A level is re-tested at most once: (2L + 4)(n - 1) re-tests. A test finding the node entered
 //   leading on confirms at least L + 1 levels of the next path: at most (n - 1) / (L + 1) such
 //   tests. One finding it leading nowhere ends an excursion's first branch, with the test of the
@@ -91,12 +91,8 @@ class PathEnumerator {
   // Of the positions in node's target list, those whose targets lie in allowed.
   std::uint64_t Alternatives(int node, std::uint64_t positions, NodeSet allowed) const;
   // Makes allowed_[level] exact for the path as it stands up to that level, unless no untried
-  // alternative is left, and drops from untried the alternatives that lead nowhere.
-  struct Retested {
-    std::uint64_t untried;
-    bool all_lead_on;  // whether the test kept every alternative it had
-  };
-  Retested Retest(int level, std::uint64_t untried);
+  // alternative is left; returns the untried alternatives that lead on.
+  std::uint64_t Retest(int level, std::uint64_t untried);
 
   // Per node: its targets from the highest slot down, only those that can ever be entered, with
   // the value of the link to each. The alternatives still untried at a level are a set of
