@@ -5,7 +5,7 @@
 #   make uninstall      remove exactly what make install puts there, for the same PREFIX and DESTDIR
 #   make package        a Debian package in build-package/, built with Debian's hardening flags
 #   make test           every test, in the default preset and again under sanitizers
-#   make bench          the benchmarks of the path finder and of counting paths
+#   make bench          the benchmarks of the path finder, of counting paths and of the network file
 #   make soak           kill -9 at random moments during back-to-back saves, many times over
 
 # What the programs need to build: korvale needs ncursesw alone; korvale-net reads JSON and GraphML
@@ -107,7 +107,8 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The benchmarks of the path enumerator and of counting and ranking paths (not part of the tests).
+# The benchmarks of the path enumerator, of counting and ranking paths and of the network file
+# (not part of the tests).
 bench: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default
