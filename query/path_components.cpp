@@ -14,19 +14,27 @@ namespace {
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
 
 // The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
-// empty; where the processor has SSE2 (every x86-64 one), eight are tested at a time.
+// empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, and the
+// last eight slots are read as one group that overlaps the one before.
 PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
   PathNetwork::NodeSet filled = 0;
-  std::size_t s = 0;
 #if defined(__SSE2__)
-  for (; s + 8 <= row.size(); s += 8) {
-    const __m128i slots = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s]));
-    const __m128i empty = _mm_cmpeq_epi16(slots, _mm_setzero_si128());
-    const auto empty_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(empty, empty))) & 0xFF;
-    filled |= PathNetwork::NodeSet{~empty_bits & 0xFF} << s;
-  }
+  static_assert(NODE_LIMIT + 1 >= 48 + 3 && NODE_LIMIT + 1 <= 56);
+  const auto load = [&row](std::size_t s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s])); };
+  const __m128i zero = _mm_setzero_si128();
+  const auto empty_bits = [&](std::size_t s) {
+    const __m128i empty = _mm_packs_epi16(_mm_cmpeq_epi16(load(s), zero), _mm_cmpeq_epi16(load(s + 8), zero));
+    return PathNetwork::NodeSet{static_cast<unsigned>(_mm_movemask_epi8(empty))};
+  };
+  const PathNetwork::NodeSet empty = empty_bits(0) | empty_bits(16) << 16 | empty_bits(32) << 32;
+  const std::size_t last = row.size() - 8;
+  const __m128i tail = _mm_cmpeq_epi16(load(last), zero);
+  const auto tail_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(tail, tail))) & 0xFF;
+  filled = ~empty & ((PathNetwork::NodeSet{1} << 48) - 1);
+  filled |= PathNetwork::NodeSet{~tail_bits & 0xFF} << last;
+#else
+  for (std::size_t s = 0; s < row.size(); ++s) filled |= PathNetwork::NodeSet{row[s] != 0} << s;
 #endif
-  for (; s < row.size(); ++s) filled |= PathNetwork::NodeSet{row[s] != 0} << s;
   return filled & ~PathNetwork::NodeSet{1};  // slot 0 is the status
 }
 
@@ -90,21 +98,23 @@ float AddToPathSum(float sum, float value) {
 PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
 
-  // The links any path could take: from a node that is expanded, to a node it may enter. Most
-  // slots are empty; the others are found first.
-  std::array<NodeSet, NODE_LIMIT + 1> filled{};
+  // The links any path could take: from a node that is expanded, to a node it may enter.
   std::array<NodeSet, NODE_LIMIT + 1> successors{};
   std::array<NodeSet, NODE_LIMIT + 1> predecessors{};
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     if (n == to_node || !IsExpandableStatus(store.LinkTable[n][0])) continue;
     const auto& row = store.LinkTable[n];
-    filled[n] = FilledSlots(row);
-    for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
-      const int t = row[std::countr_zero(slots)];
+    int count = 0;
+    for (NodeSet slots = FilledSlots(row); slots != 0; slots &= slots - 1) {
+      const int s = std::countr_zero(slots);
+      const int t = row[s];
       if (!IsNodeNumber(t) || t == n || t == from_node) continue;
+      links_[n][count++] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
       successors[n] |= Bit(t);
-      predecessors[t] |= Bit(n);
     }
+    link_count_[n] = static_cast<std::int8_t>(count);
+    for (NodeSet targets = successors[n]; targets != 0; targets &= targets - 1)
+      predecessors[std::countr_zero(targets)] |= Bit(n);
   }
   auto closure = [](NodeSet start, const std::array<NodeSet, NODE_LIMIT + 1>& step) {
     NodeSet reached = start;
@@ -117,28 +127,54 @@ PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) 
     return reached;
   };
   const NodeSet nodes = closure(Bit(from_node), successors) & closure(Bit(to_node), predecessors);
-  if ((nodes & Bit(from_node)) == 0 || (nodes & Bit(to_node)) == 0) return;
+  if ((nodes & Bit(from_node)) == 0 || (nodes & Bit(to_node)) == 0) {
+    link_count_.fill(0);
+    return;
+  }
   nodes_ = nodes;
 
   // Only the links between nodes that lie on paths are kept.
-  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
-    const int n = std::countr_zero(rest);
-    successors[n] &= nodes;
-    if (successors[n] == 0) continue;
-    const auto& row = store.LinkTable[n];
-    int count = 0;
-    for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
-      const int s = std::countr_zero(slots);
-      const int t = row[s];
-      if (!IsNodeNumber(t) || (successors[n] & Bit(t)) == 0) continue;
-      links_[n][count++] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if ((nodes & Bit(n)) == 0) {
+      successors[n] = 0;
+      link_count_[n] = 0;
+    } else if ((successors[n] & ~nodes) != 0) {
+      successors[n] &= nodes;
+      const auto links = std::span<Link>(links_[n].data(), static_cast<std::size_t>(link_count_[n]));
+      const auto kept = std::remove_if(links.begin(), links.end(), [nodes](const Link& link) {
+        return (nodes & Bit(link.target)) == 0;
+      });
+      link_count_[n] = static_cast<std::int8_t>(kept - links.begin());
     }
-    link_count_[n] = static_cast<std::int8_t>(count);
   }
-  for (int n = 1; n <= NODE_LIMIT; ++n)
-    if ((nodes & Bit(n)) == 0) successors[n] = 0;
 
+  // Without loops every node is a component of its own, and the order in which each node follows
+  // all that link to it is topological: found at once by counting the links still to come in.
+  std::array<std::int8_t, NODE_LIMIT + 1> waiting{};
+  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1)
+    for (NodeSet targets = successors[std::countr_zero(rest)]; targets != 0; targets &= targets - 1)
+      ++waiting[std::countr_zero(targets)];
+  std::array<std::int8_t, NODE_LIMIT> order{};
+  int ordered = 0;
+  order[ordered++] = static_cast<std::int8_t>(from_node);  // no link leads back to it
+  for (int next = 0; next < ordered; ++next)
+    for (NodeSet targets = successors[order[next]]; targets != 0; targets &= targets - 1) {
+      const int t = std::countr_zero(targets);
+      if (--waiting[t] == 0) order[ordered++] = static_cast<std::int8_t>(t);
+    }
   const int node_count = std::popcount(nodes);
+  if (ordered == node_count) {
+    component_count_ = node_count;
+    for (int c = 0; c < node_count; ++c) {
+      const int n = order[c];
+      component_of_[n] = static_cast<std::int8_t>(c);
+      members_[c] = Bit(n);
+      if (successors[n] != 0) exits_[c] = Bit(n);
+    }
+    entries_ = nodes;
+    return;
+  }
+
   ComponentFinder finder(successors, node_count);
   finder.Visit(from_node, component_of_);  // every node of nodes is reached from the From node
   // Components were numbered from node_count - 1 down; close the gap below the first.
@@ -149,10 +185,12 @@ PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) 
     component_of_[n] = static_cast<std::int8_t>(component_of_[n] - shift);
     members_[component_of_[n]] |= Bit(n);
   }
+  entries_ = Bit(from_node);
   for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
     const int n = std::countr_zero(rest);
     const NodeSet own = members_[component_of_[n]];
     if ((successors[n] & ~own) != 0) exits_[component_of_[n]] |= Bit(n);
+    entries_ |= successors[n] & ~own;
     for (NodeSet inner = successors[n] & own; inner != 0; inner &= inner - 1)
       inner_predecessors_[std::countr_zero(inner)] |= Bit(n);
   }

@@ -78,6 +78,10 @@ class PathNetwork {
   NodeSet Members(int component) const { return members_[component]; }
   // The members of a component that have a link leaving it.
   NodeSet Exits(int component) const { return exits_[component]; }
+  // The nodes entered from outside their component, and the From node.
+  NodeSet Entries() const { return entries_; }
+  // Whether the component is one node, which a path crosses without a step inside it.
+  bool Single(int component) const { return (members_[component] & (members_[component] - 1)) == 0; }
   // Whether every node of every path but the From and To nodes lies in one component.
   bool OneComponent() const;
 
@@ -126,6 +130,7 @@ class PathNetwork {
   std::array<std::int8_t, NODE_LIMIT + 1> component_of_{};
   std::array<NodeSet, NODE_LIMIT + 1> members_{};
   std::array<NodeSet, NODE_LIMIT + 1> exits_{};
+  NodeSet entries_ = 0;
   int component_count_ = 0;
 };
 

@@ -64,9 +64,9 @@ double SafeLead(const PathNetwork& network) {
 // when its sum is at least as good and it comes earlier, or when it leads by more than safe; that
 // relation is transitive, so counting only the kept beats suffices. What stays is in ranking
 // order: the better sum first, equal sums in the path finder's order. Comparing a beginning with
-// a kept one spends a step of the budget.
+// a kept one spends a step of the budget. sums is room to work in.
 void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanking ranking, double safe,
-                    WorkBudget& budget) {
+                    WorkBudget& budget, std::vector<float>& sums) {
   const auto in_ranking_order = [ranking](const Beginning& a, const Beginning& b) {
     if (a.sum != b.sum) return ranking == PathRanking::Strongest ? a.sum > b.sum : a.sum < b.sum;
     return a.order < b.order;
@@ -75,19 +75,32 @@ void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanki
     std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
     return;
   }
-  // Those that the k-th best sum leads by more than safe are beaten by the k best at once.
-  std::vector<float> sums(beginnings.size());
-  std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Beginning& b) { return b.sum; });
-  const auto kth = sums.begin() + static_cast<std::ptrdiff_t>(k - 1);
-  if (ranking == PathRanking::Strongest) {
-    std::nth_element(sums.begin(), kth, sums.end(), std::greater<>());
-  } else {
-    std::nth_element(sums.begin(), kth, sums.end());
+  if (k == 1) {
+    // Mostly the best leads every other by more than safe, and stays alone.
+    const auto best = std::min_element(beginnings.begin(), beginnings.end(), in_ranking_order);
+    const float best_sum = best->sum;
+    if (std::all_of(beginnings.begin(), beginnings.end(), [&](const Beginning& b) {
+          return &b == &*best || Lead(ranking, best_sum, b.sum) > safe;
+        })) {
+      if (best != beginnings.begin()) beginnings.front() = *best;
+      beginnings.resize(1);
+      return;
+    }
+  } else if (beginnings.size() > 4 * k) {
+    // Those that the k-th best sum leads by more than safe are beaten by the k best at once.
+    sums.resize(beginnings.size());
+    std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Beginning& b) { return b.sum; });
+    const auto kth = sums.begin() + static_cast<std::ptrdiff_t>(k - 1);
+    if (ranking == PathRanking::Strongest) {
+      std::nth_element(sums.begin(), kth, sums.end(), std::greater<>());
+    } else {
+      std::nth_element(sums.begin(), kth, sums.end());
+    }
+    const float kth_sum = *kth;
+    beginnings.erase(std::partition(beginnings.begin(), beginnings.end(),
+                                    [&](const Beginning& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
+                     beginnings.end());
   }
-  const float kth_sum = *kth;
-  beginnings.erase(std::partition(beginnings.begin(), beginnings.end(),
-                                  [&](const Beginning& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
-                   beginnings.end());
   std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
   // The kept are compacted to the front; those before far lead the current one by more than safe.
   std::size_t kept = 0;
@@ -100,7 +113,10 @@ void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanki
     budget.Spend(kept - far);
     for (std::size_t j = far; j < kept && beaten_by < k; ++j)
       if (beginnings[j].order < current.order) ++beaten_by;
-    if (beaten_by < k) beginnings[kept++] = current;
+    if (beaten_by < k) {
+      if (kept != b) beginnings[kept] = current;
+      ++kept;
+    }
   }
   beginnings.resize(kept);
 }
@@ -112,25 +128,33 @@ class Ranker {
   Ranker(const PathNetwork& network, std::size_t k, PathRanking ranking, WorkBudget& budget)
       : network_(network), k_(k), ranking_(ranking), budget_(budget), safe_(SafeLead(network)) {
     limit_.fill(FirstLimit());
+    spare_.reserve(NODE_LIMIT + 1);
   }
 
   // Leaves the best paths in Best(); false when the budget ran out.
   bool Run() {
+    Provide(at_[network_.From()]);
     at_[network_.From()].push_back(Beginning{});
     for (int component = 0; component + 1 < network_.ComponentCount(); ++component) {
       for (NodeSet rest = network_.Members(component); rest != 0; rest &= rest - 1) {
         const int node = std::countr_zero(rest);
         if (at_[node].empty()) continue;
-        KeepContenders(at_[node], k_, ranking_, safe_, budget_);
-        carried_ = std::move(at_[node]);
-        at_[node] = {};
+        KeepContenders(at_[node], k_, ranking_, safe_, budget_, weeding_);
+        std::swap(carried_, at_[node]);
+        Release(at_[node]);
+        depth_ = 0;
+        if (network_.Single(component)) {
+          // No inner path but the node itself.
+          Arrive(node);
+          if (!budget_.Spend(1)) return false;
+          continue;
+        }
         sums_.resize(static_cast<std::size_t>(NODE_LIMIT) * carried_.size());
         for (std::size_t i = 0; i < carried_.size(); ++i) sums_[i] = carried_[i].sum;
-        depth_ = 0;
         if (!network_.ListInnerPaths(node, 0, budget_, *this)) return false;
       }
     }
-    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_);
+    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_, weeding_);
     return true;
   }
 
@@ -144,17 +168,15 @@ class Ranker {
       if (network_.ComponentOf(link.target) == network_.ComponentOf(node)) continue;
       budget_.Spend(n);  // when it runs out, the listing stops at its next step
       std::vector<Beginning>& at_target = at_[link.target];
-      const float* sums = &sums_[depth_ * n];
-      if (at_target.empty()) at_target.reserve(16);
+      if (at_target.capacity() == 0) Provide(at_target);
       for (std::size_t i = 0; i < n; ++i) {
-        Beginning next = carried_[i];
+        Beginning& next = at_target.emplace_back(carried_[i]);
         for (std::size_t d = 0; d < depth_; ++d) next.Append(inner_[d]);
         next.Append(link.slot);
-        next.sum = AddToPathSum(sums[i], link.value);
-        at_target.push_back(next);
+        next.sum = AddToPathSum(depth_ == 0 ? carried_[i].sum : sums_[depth_ * n + i], link.value);
       }
       if (at_target.size() >= limit_[link.target]) {
-        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_);
+        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_, weeding_);
         limit_[link.target] = std::max(FirstLimit(), 2 * at_target.size());
       }
     }
@@ -175,6 +197,20 @@ class Ranker {
   // The number of beginnings at a node before the first weeding: enough that weeding is rare.
   std::size_t FirstLimit() const { return k_ < (std::size_t{1} << 20) ? 4 * k_ + 1024 : SIZE_MAX; }
 
+  // Room for the beginnings that reach a node: that of a node done with, where there is one.
+  void Provide(std::vector<Beginning>& beginnings) {
+    if (spare_.empty()) {
+      beginnings.reserve(16);
+    } else {
+      beginnings = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  void Release(std::vector<Beginning>& beginnings) {
+    beginnings.clear();
+    if (beginnings.capacity() != 0) spare_.push_back(std::move(beginnings));
+  }
+
   const PathNetwork& network_;
   std::size_t k_;
   PathRanking ranking_;
@@ -183,8 +219,11 @@ class Ranker {
   // Per node: the beginnings that have reached it from outside its component.
   std::array<std::vector<Beginning>, NODE_LIMIT + 1> at_;
   std::array<std::size_t, NODE_LIMIT + 1> limit_{};
+  std::vector<std::vector<Beginning>> spare_;
+  std::vector<float> weeding_;
   // The beginnings carried through the component being listed, their sums at every depth of the
-  // inner path (depth d at [d * count, (d + 1) * count)), and the slots of the inner path.
+  // inner path (depth d at [d * count, (d + 1) * count), set where the component is more than one
+  // node), and the slots of the inner path.
   std::vector<Beginning> carried_;
   std::vector<float> sums_;
   std::array<std::int8_t, NODE_LIMIT> inner_{};
