@@ -97,7 +97,92 @@ float AddToPathSum(float sum, float value) {
 
 PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
+  if (!OrderWithoutLoops(store)) Build(store);
+}
 
+bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
+  // A depth-first search from the From node over the links any path could take; a node is done
+  // once every node it links to is. The links kept are those to done nodes that reach the To
+  // node, so a node reaches it when it keeps a link.
+  NodeSet open = 0;
+  NodeSet done = Bit(to_);
+  NodeSet leads = Bit(to_);
+  struct Frame {
+    int node;
+    NodeSet slots;  // those still to be looked at
+    int slot;       // the slot whose target is being searched
+    int count;      // links kept so far
+  };
+  std::array<Frame, NODE_LIMIT> parents;
+  int depth = 0;
+  std::array<std::int8_t, NODE_LIMIT> finished;
+  int finished_count = 0;
+
+  int n = from_;
+  NodeSet slots = 0;
+  int count = 0;
+  const auto enter = [&](int node) {
+    n = node;
+    open |= Bit(node);
+    slots = IsExpandableStatus(store.LinkTable[node][0]) ? FilledSlots(store.LinkTable[node]) : 0;
+    count = 0;
+  };
+  const auto keep = [&](int slot, int target) {
+    links_[n][count++] = Link{static_cast<std::int8_t>(slot), static_cast<std::int8_t>(target), store.ValueTable[n][target]};
+  };
+  enter(from_);
+  for (;;) {
+    while (slots != 0) {
+      const int s = std::countr_zero(slots);
+      slots &= slots - 1;
+      const int t = store.LinkTable[n][s];
+      if (!IsNodeNumber(t)) continue;
+      if ((done & Bit(t)) != 0) {
+        if ((leads & Bit(t)) != 0) keep(s, t);
+      } else if ((open & Bit(t)) != 0) {
+        if (t == n || t == from_) continue;  // never entered
+        link_count_.fill(0);
+        return false;  // a loop
+      } else {
+        parents[static_cast<std::size_t>(depth++)] = Frame{n, slots, s, count};
+        enter(t);
+      }
+    }
+    link_count_[n] = static_cast<std::int8_t>(count);
+    done |= Bit(n);
+    if (count != 0) {
+      leads |= Bit(n);
+      finished[static_cast<std::size_t>(finished_count++)] = static_cast<std::int8_t>(n);
+    }
+    if (depth == 0) break;
+    const int child = n;
+    const Frame& parent = parents[static_cast<std::size_t>(--depth)];
+    n = parent.node;
+    slots = parent.slots;
+    count = parent.count;
+    if ((leads & Bit(child)) != 0) keep(parent.slot, child);
+  }
+  if ((leads & Bit(from_)) == 0) {
+    link_count_.fill(0);
+    return true;  // no path
+  }
+  // Each node is finished after every node it links to: the reverse order is topological.
+  nodes_ = leads;
+  component_count_ = finished_count + 1;
+  for (int c = 0; c < finished_count; ++c) {
+    const int node = finished[static_cast<std::size_t>(finished_count - 1 - c)];
+    component_of_[node] = static_cast<std::int8_t>(c);
+    members_[c] = exits_[c] = Bit(node);
+  }
+  component_of_[to_] = static_cast<std::int8_t>(finished_count);
+  members_[finished_count] = Bit(to_);
+  entries_ = leads;
+  return true;
+}
+
+void PathNetwork::Build(const NetworkStore& store) {
+  const int from_node = from_;
+  const int to_node = to_;
   // The links any path could take: from a node that is expanded, to a node it may enter.
   std::array<NodeSet, NODE_LIMIT + 1> successors{};
   std::array<NodeSet, NODE_LIMIT + 1> predecessors{};

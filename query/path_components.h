@@ -99,6 +99,12 @@ class PathNetwork {
   }
 
  private:
+  // Where no loop can be reached from the From node: the network, every node a component of its
+  // own, found in one search; false, and nothing found, when there is a loop.
+  bool OrderWithoutLoops(const NetworkStore& store);
+  // The network in general.
+  void Build(const NetworkStore& store);
+
   // The nodes of allowed from which an exit of the component is reached through nodes of allowed
   // only.
   NodeSet ReachingExits(int component, NodeSet allowed) const;

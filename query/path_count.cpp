@@ -27,11 +27,6 @@ PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network
       for (const PathNetwork::Link& link : network.LinksOf(node)) onward_[node].Add(onward_[link.target]);
       continue;
     }
-    for (NodeSet rest = members; rest != 0; rest &= rest - 1) {
-      const int node = std::countr_zero(rest);
-      for (const PathNetwork::Link& link : network.LinksOf(node))
-        if (network.ComponentOf(link.target) != component) leaving_[node].Add(onward_[link.target]);
-    }
     // Only the onward counts of nodes entered from outside are ever asked for.
     for (NodeSet rest = members & network.Entries(); rest != 0; rest &= rest - 1) {
       const int node = std::countr_zero(rest);
@@ -47,10 +42,14 @@ bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathT
   EndTally tally;
   if (!network_.ListInnerPaths(start, avoid, budget, tally)) return false;
   paths = PathTally();
-  for (NodeSet exits = network_.Exits(network_.ComponentOf(start)); exits != 0; exits &= exits - 1) {
+  const int component = network_.ComponentOf(start);
+  for (NodeSet exits = network_.Exits(component); exits != 0; exits &= exits - 1) {
     const int node = std::countr_zero(exits);
     // The number of inner paths never passes the budget, nor so a limb.
-    paths.AddTimes(leaving_[node], static_cast<mp_limb_t>(tally.ends[node]));
+    const auto ends = static_cast<mp_limb_t>(tally.ends[node]);
+    if (ends == 0) continue;
+    for (const PathNetwork::Link& link : network_.LinksOf(node))
+      if (network_.ComponentOf(link.target) != component) paths.AddTimes(onward_[link.target], ends);
   }
   return true;
 }

@@ -79,7 +79,7 @@ class PathTally {
     for (int i = 0; i < used; ++i) {
       const mp_limb_t sum = limbs_[i] + other.limbs_[i];
       const mp_limb_t total = sum + carry;
-      carry = static_cast<mp_limb_t>(sum < limbs_[i]) | static_cast<mp_limb_t>(total < sum);
+      carry = static_cast<mp_limb_t>(sum < other.limbs_[i]) | static_cast<mp_limb_t>(total < sum);
       limbs_[i] = total;
     }
     used_ = used;
@@ -133,9 +133,6 @@ class PathCounts {
   const PathNetwork& network_;
   // Per node entered from outside its component (and the To node): the paths from it to the To node.
   std::array<PathTally, NODE_LIMIT + 1> onward_;
-  // Per node of a component of more than one node: the paths that begin with a link from it that
-  // leaves its component.
-  std::array<PathTally, NODE_LIMIT + 1> leaving_;
   bool complete_ = true;
 };
 
