@@ -1,8 +1,7 @@
 #include "query/path_components.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -87,15 +86,8 @@ class ComponentFinder {
 
 }  // namespace
 
-float AddToPathSum(float sum, float value) {
-  const float total = sum + value;
-  if (std::isfinite(total)) return total;
-  if (total > 0) return FLT_MAX;
-  if (total < 0) return -FLT_MAX;
-  return 0.0f;
-}
-
 PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
+  into_first_.fill(-1);
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
   if (!OrderWithoutLoops(store)) Build(store);
 }
@@ -128,8 +120,10 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     count = 0;
   };
   const auto keep = [&](int slot, int target) {
-    links_[n][count++] = Link{static_cast<std::int8_t>(slot), static_cast<std::int8_t>(target), store.ValueTable[n][target]};
+    links_[n][count] = Link{static_cast<std::int8_t>(slot), static_cast<std::int8_t>(target), store.ValueTable[n][target]};
+    ListInto(n, count++);
   };
+
   enter(from_);
   for (;;) {
     while (slots != 0) {
@@ -142,6 +136,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
       } else if ((open & Bit(t)) != 0) {
         if (t == n || t == from_) continue;  // never entered
         link_count_.fill(0);
+        into_first_.fill(-1);
         return false;  // a loop
       } else {
         parents[static_cast<std::size_t>(depth++)] = Frame{n, slots, s, count};
@@ -177,6 +172,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   component_of_[to_] = static_cast<std::int8_t>(finished_count);
   members_[finished_count] = Bit(to_);
   entries_ = leads;
+  without_loops_ = true;
   return true;
 }
 
@@ -232,6 +228,10 @@ void PathNetwork::Build(const NetworkStore& store) {
       link_count_[n] = static_cast<std::int8_t>(kept - links.begin());
     }
   }
+  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
+    const int n = std::countr_zero(rest);
+    for (int i = 0; i < link_count_[n]; ++i) ListInto(n, i);
+  }
 
   // Without loops every node is a component of its own, and the order in which each node follows
   // all that link to it is topological: found at once by counting the links still to come in.
@@ -257,6 +257,7 @@ void PathNetwork::Build(const NetworkStore& store) {
       if (successors[n] != 0) exits_[c] = Bit(n);
     }
     entries_ = nodes;
+    without_loops_ = true;
     return;
   }
 
@@ -279,6 +280,20 @@ void PathNetwork::Build(const NetworkStore& store) {
     for (NodeSet inner = successors[n] & own; inner != 0; inner &= inner - 1)
       inner_predecessors_[std::countr_zero(inner)] |= Bit(n);
   }
+}
+
+double PathNetwork::Reach() const {
+  double reach = 0;
+  for (NodeSet rest = nodes_; rest != 0; rest &= rest - 1) {
+    float largest = 0;
+    for (const Link& link : LinksOf(std::countr_zero(rest))) {
+      const float magnitude = std::fabs(link.value);
+      if (!(magnitude <= FLT_MAX)) return std::numeric_limits<double>::infinity();  // not finite
+      largest = std::max(largest, magnitude);
+    }
+    reach += largest;
+  }
+  return reach;
 }
 
 bool PathNetwork::OneComponent() const {

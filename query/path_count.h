@@ -75,6 +75,12 @@ class PathTally {
 
   void Add(const PathTally& other) {
     const int used = std::max(used_, other.used_);
+    if (used <= 1) {  // the common case, of fewer than 2^64 paths
+      limbs_[0] += other.limbs_[0];
+      used_ = used;
+      Carry(limbs_[0] < other.limbs_[0]);
+      return;
+    }
     mp_limb_t carry = 0;
     for (int i = 0; i < used; ++i) {
       const mp_limb_t sum = limbs_[i] + other.limbs_[i];

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "query/path_enumerator.h"
@@ -39,22 +41,13 @@ double Lead(PathRanking ranking, float a, float b) {
   return ranking == PathRanking::Strongest ? lead : -lead;
 }
 
-// The lead in Path Sum that no rest of a path can take away. Every sum along a path stays within
-// reach, the total of the largest value magnitude leaving each node; each of at most NODE_LIMIT - 1
-// further additions rounds by at most half the spacing of singles below twice reach, so two sums
-// at least 64 such spacings apart can never meet. Where a sum could overflow, no lead is safe.
-double SafeLead(const PathNetwork& network) {
-  double reach = 0;
-  for (NodeSet rest = network.Nodes(); rest != 0; rest &= rest - 1) {
-    double largest = 0;
-    for (const PathNetwork::Link& link : network.LinksOf(std::countr_zero(rest))) {
-      if (!std::isfinite(link.value)) return std::numeric_limits<double>::infinity();
-      largest = std::max(largest, static_cast<double>(std::fabs(link.value)));
-    }
-    reach += largest;
-  }
+// The lead in Path Sum that no rest of a path can take away, for a network whose sums along a
+// path all stay within reach (see PathNetwork::Reach). Each of at most NODE_LIMIT - 1 further
+// additions rounds by at most half the spacing of singles below twice reach, so two sums at least
+// 64 such spacings apart can never meet. Where a sum could overflow, no lead is safe.
+double SafeLead(double reach) {
   reach *= 1 + 0x1p-10;  // the rounding on the way
-  if (reach >= FLT_MAX / 2) return std::numeric_limits<double>::infinity();
+  if (!(reach < FLT_MAX / 2)) return std::numeric_limits<double>::infinity();
   const int exponent = reach > 0 ? std::max(std::ilogb(reach), FLT_MIN_EXP - 1) : FLT_MIN_EXP - 1;
   return std::ldexp(1.0, exponent - (FLT_MANT_DIG - 1) + 6);
 }
@@ -64,32 +57,34 @@ double SafeLead(const PathNetwork& network) {
 // when its sum is at least as good and it comes earlier, or when it leads by more than safe; that
 // relation is transitive, so counting only the kept beats suffices. What stays is in ranking
 // order: the better sum first, equal sums in the path finder's order. Comparing a beginning with
-// a kept one spends a step of the budget. sums is room to work in.
-void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanking ranking, double safe,
-                    WorkBudget& budget, std::vector<float>& sums) {
-  const auto in_ranking_order = [ranking](const Beginning& a, const Beginning& b) {
+// a kept one spends a step of the budget. earlier(a, b) tells whether a comes before b in the path
+// finder's order; sums is room to work in.
+template <typename Contender, typename Earlier>
+void KeepContenders(std::vector<Contender>& beginnings, std::size_t k, PathRanking ranking, double safe,
+                    WorkBudget& budget, std::vector<float>& sums, const Earlier& earlier) {
+  const auto in_ranking_order = [ranking, &earlier](const Contender& a, const Contender& b) {
     if (a.sum != b.sum) return ranking == PathRanking::Strongest ? a.sum > b.sum : a.sum < b.sum;
-    return a.order < b.order;
+    return earlier(a, b);
   };
   if (beginnings.size() <= k) {
-    std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
+    if (beginnings.size() > 1) std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
     return;
   }
   if (k == 1) {
     // Mostly the best leads every other by more than safe, and stays alone.
     const auto best = std::min_element(beginnings.begin(), beginnings.end(), in_ranking_order);
     const float best_sum = best->sum;
-    if (std::all_of(beginnings.begin(), beginnings.end(), [&](const Beginning& b) {
+    if (std::all_of(beginnings.begin(), beginnings.end(), [&](const Contender& b) {
           return &b == &*best || Lead(ranking, best_sum, b.sum) > safe;
         })) {
       if (best != beginnings.begin()) beginnings.front() = *best;
-      beginnings.resize(1);
+      beginnings.erase(beginnings.begin() + 1, beginnings.end());
       return;
     }
   } else if (beginnings.size() > 4 * k) {
     // Those that the k-th best sum leads by more than safe are beaten by the k best at once.
     sums.resize(beginnings.size());
-    std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Beginning& b) { return b.sum; });
+    std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Contender& b) { return b.sum; });
     const auto kth = sums.begin() + static_cast<std::ptrdiff_t>(k - 1);
     if (ranking == PathRanking::Strongest) {
       std::nth_element(sums.begin(), kth, sums.end(), std::greater<>());
@@ -98,7 +93,7 @@ void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanki
     }
     const float kth_sum = *kth;
     beginnings.erase(std::partition(beginnings.begin(), beginnings.end(),
-                                    [&](const Beginning& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
+                                    [&](const Contender& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
                      beginnings.end());
   }
   std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
@@ -106,13 +101,13 @@ void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanki
   std::size_t kept = 0;
   std::size_t far = 0;
   for (std::size_t b = 0; b < beginnings.size(); ++b) {
-    const Beginning& current = beginnings[b];
+    const Contender& current = beginnings[b];
     while (far < kept && Lead(ranking, beginnings[far].sum, current.sum) > safe) ++far;
     if (far >= k) break;  // and so for every one after
     std::size_t beaten_by = far;
     budget.Spend(kept - far);
     for (std::size_t j = far; j < kept && beaten_by < k; ++j)
-      if (beginnings[j].order < current.order) ++beaten_by;
+      if (earlier(beginnings[j], current)) ++beaten_by;
     if (beaten_by < k) {
       if (kept != b) beginnings[kept] = current;
       ++kept;
@@ -121,13 +116,19 @@ void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanki
   beginnings.resize(kept);
 }
 
+// Of two beginnings that end at the same node, whether a comes first in the path finder's order.
+bool EarlierBeginning(const Beginning& a, const Beginning& b) { return a.order < b.order; }
+
+// The number of beginnings at a node before the first weeding: enough that weeding is rare.
+std::size_t FirstLimit(std::size_t k) { return k < (std::size_t{1} << 20) ? 4 * k + 1024 : SIZE_MAX; }
+
 // Carries the beginnings of paths through the components in order; the visitor of the listing
 // inside a component.
 class Ranker {
  public:
   Ranker(const PathNetwork& network, std::size_t k, PathRanking ranking, WorkBudget& budget)
-      : network_(network), k_(k), ranking_(ranking), budget_(budget), safe_(SafeLead(network)) {
-    limit_.fill(FirstLimit());
+      : network_(network), k_(k), ranking_(ranking), budget_(budget), safe_(SafeLead(network.Reach())) {
+    limit_.fill(FirstLimit(k));
     spare_.reserve(NODE_LIMIT + 1);
   }
 
@@ -139,7 +140,7 @@ class Ranker {
       for (NodeSet rest = network_.Members(component); rest != 0; rest &= rest - 1) {
         const int node = std::countr_zero(rest);
         if (at_[node].empty()) continue;
-        KeepContenders(at_[node], k_, ranking_, safe_, budget_, weeding_);
+        KeepContenders(at_[node], k_, ranking_, safe_, budget_, weeding_, EarlierBeginning);
         std::swap(carried_, at_[node]);
         Release(at_[node]);
         depth_ = 0;
@@ -154,7 +155,7 @@ class Ranker {
         if (!network_.ListInnerPaths(node, 0, budget_, *this)) return false;
       }
     }
-    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_, weeding_);
+    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_, weeding_, EarlierBeginning);
     return true;
   }
 
@@ -176,8 +177,9 @@ class Ranker {
         next.sum = AddToPathSum(depth_ == 0 ? carried_[i].sum : sums_[depth_ * n + i], link.value);
       }
       if (at_target.size() >= limit_[link.target]) {
-        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_, weeding_);
-        limit_[link.target] = std::max(FirstLimit(), 2 * at_target.size());
+        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_, weeding_,
+                       EarlierBeginning);
+        limit_[link.target] = std::max(FirstLimit(k_), 2 * at_target.size());
       }
     }
   }
@@ -194,9 +196,6 @@ class Ranker {
   void Leave() { --depth_; }
 
  private:
-  // The number of beginnings at a node before the first weeding: enough that weeding is rare.
-  std::size_t FirstLimit() const { return k_ < (std::size_t{1} << 20) ? 4 * k_ + 1024 : SIZE_MAX; }
-
   // Room for the beginnings that reach a node: that of a node done with, where there is one.
   void Provide(std::vector<Beginning>& beginnings) {
     if (spare_.empty()) {
@@ -230,9 +229,107 @@ class Ranker {
   std::size_t depth_ = 0;
 };
 
+// The beginnings of paths carried through a network without loops, node by node in topological
+// order. Each node keeps the beginnings that end there and might still become one of the best,
+// each told by its sum and the one kept at the node before that it extends by one link: a node
+// gathers them from the nodes that link to it, and only a tie in the ranking looks back along
+// the links taken.
+class RankerWithoutLoops {
+ public:
+  RankerWithoutLoops(const PathNetwork& network, std::size_t k, PathRanking ranking, WorkBudget& budget)
+      : network_(network), k_(k), ranking_(ranking), budget_(budget) {}
+
+  // The best beginnings at the To node, in ranking order; false when the budget ran out.
+  bool Run(std::vector<Beginning>& best) {
+    const double safe = SafeLead(network_.Reach());
+    const auto earlier = [this](const Step& a, const Step& b) { return Earlier(a, b); };
+    kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
+    gathered_.reserve(16);
+    kept_.push_back(Step{0.0f, -1, 0, 0});
+    kept_at_[network_.From()] = {0, 1};
+    for (int component = 1; component < network_.ComponentCount(); ++component) {
+      const int node = std::countr_zero(network_.Members(component));
+      const bool at_to = node == network_.To();
+      std::size_t limit = FirstLimit(k_);
+      gathered_.clear();
+      std::uint64_t steps = 0;
+      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
+        const auto [begin, end] = kept_at_[source];
+        steps += end - begin;
+        for (std::uint32_t b = begin; b < end; ++b) {
+          const Step& before = kept_[b];
+          gathered_.push_back(Step{AddToPathSum(before.sum, link.value), static_cast<std::int32_t>(b), link.slot,
+                                   before.links + 1});
+        }
+        if (gathered_.size() >= limit) {
+          KeepContenders(gathered_, k_, ranking_, at_to ? 0 : safe, budget_, weeding_, earlier);
+          limit = std::max(FirstLimit(k_), 2 * gathered_.size());
+        }
+      });
+      if (!budget_.Spend(steps)) return false;
+      if (gathered_.size() > 1) KeepContenders(gathered_, k_, ranking_, at_to ? 0 : safe, budget_, weeding_, earlier);
+      if (at_to) break;
+      kept_at_[node] = {static_cast<std::uint32_t>(kept_.size()),
+                        static_cast<std::uint32_t>(kept_.size() + gathered_.size())};
+      for (const Step& step : gathered_) kept_.push_back(step);
+    }
+    if (budget_.Left() == 0) return false;
+    best.clear();
+    for (const Step& step : gathered_) {
+      std::array<std::int8_t, NODE_LIMIT> slots;
+      const int links = SlotsOf(step, slots);
+      Beginning& path = best.emplace_back();
+      path.sum = step.sum;
+      for (int i = 0; i < links; ++i) path.Append(slots[static_cast<std::size_t>(i)]);
+    }
+    return true;
+  }
+
+ private:
+  // A beginning kept at a node, or gathered there: its Path Sum, the kept beginning it extends
+  // (-1 at the From node), the slot of the link that extends it and the number of its links.
+  struct Step {
+    float sum;
+    std::int32_t extends;
+    std::int32_t slot;
+    std::int32_t links;
+  };
+
+  // The slots of the links a beginning takes, from the From node on; returns their number.
+  int SlotsOf(const Step& step, std::array<std::int8_t, NODE_LIMIT>& slots) const {
+    const Step* at = &step;
+    for (int i = step.links - 1; i >= 0; --i) {
+      slots[static_cast<std::size_t>(i)] = at->slot;
+      at = &kept_[static_cast<std::size_t>(at->extends)];
+    }
+    return step.links;
+  }
+  // Of two beginnings that end at the same node, whether a comes first in the path finder's
+  // order: it takes the higher slot where they part (neither is the start of the other).
+  bool Earlier(const Step& a, const Step& b) const {
+    std::array<std::int8_t, NODE_LIMIT> slots_a, slots_b;
+    const int links_a = SlotsOf(a, slots_a), links_b = SlotsOf(b, slots_b);
+    for (int i = 0; i < std::min(links_a, links_b); ++i)
+      if (slots_a[static_cast<std::size_t>(i)] != slots_b[static_cast<std::size_t>(i)])
+        return slots_a[static_cast<std::size_t>(i)] > slots_b[static_cast<std::size_t>(i)];
+    return links_a < links_b;
+  }
+
+  const PathNetwork& network_;
+  std::size_t k_;
+  PathRanking ranking_;
+  WorkBudget& budget_;
+  // Every beginning kept, node after node, and where each node's are.
+  std::vector<Step> kept_;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, NODE_LIMIT + 1> kept_at_{};
+  std::vector<Step> gathered_;
+  std::vector<float> weeding_;
+};
+
 // The path a beginning at the To node stands for, with its Path Sum recomputed in path order.
 RankedPath Traced(const NetworkStore& store, int from_node, const Beginning& path) {
   RankedPath traced;
+  traced.nodes.reserve(static_cast<std::size_t>(path.links) + 1);
   traced.nodes.push_back(static_cast<std::int16_t>(from_node));
   int node = from_node;
   for (int i = 0; i < path.links; ++i) {
@@ -288,21 +385,32 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);
     const PathCounts counts(network, budget);
-    Ranker ranker(network, k, ranking, budget);
-    if (counts.Complete() && ranker.Run()) {
+    std::vector<Beginning> best;
+    bool ranked_all = false;
+    if (counts.Complete()) {
+      if (network.WithoutLoops()) {
+        ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
+      } else {
+        Ranker ranker(network, k, ranking, budget);
+        ranked_all = ranker.Run();
+        best = ranker.Best();
+      }
+    }
+    if (ranked_all) {
       RankedPaths ranked;
       ranked.paths_found = counts.Total();
-      std::vector<std::int8_t> slots;
-      for (const Beginning& best : ranker.Best()) {
-        slots.clear();
-        for (int i = 0; i < best.links; ++i) slots.push_back(static_cast<std::int8_t>(best.Slot(i)));
-        std::optional<mpz_class> number = counts.NumberOf(slots, budget);
+      ranked.paths.reserve(best.size());
+      for (const Beginning& path : best) {
+        std::array<std::int8_t, NODE_LIMIT> slots;
+        for (int i = 0; i < path.links; ++i) slots[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(path.Slot(i));
+        std::optional<mpz_class> number =
+            counts.NumberOf(std::span<const std::int8_t>(slots.data(), static_cast<std::size_t>(path.links)), budget);
         if (!number) break;
-        RankedPath path = Traced(store, from_node, best);
-        path.number = std::move(*number);
-        ranked.paths.push_back(std::move(path));
+        RankedPath traced = Traced(store, from_node, path);
+        traced.number = std::move(*number);
+        ranked.paths.push_back(std::move(traced));
       }
-      if (ranked.paths.size() == ranker.Best().size()) return ranked;
+      if (ranked.paths.size() == best.size()) return ranked;
     }
   }
   return ListedBest(store, from_node, to_node, k, ranking, limits);
