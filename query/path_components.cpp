@@ -179,23 +179,21 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
 void PathNetwork::Build(const NetworkStore& store) {
   const int from_node = from_;
   const int to_node = to_;
-  // The links any path could take: from a node that is expanded, to a node it may enter.
+  // The links any path could take: from a node that is expanded, to a node it may enter. Most
+  // slots are empty; the others are found first.
+  std::array<NodeSet, NODE_LIMIT + 1> filled{};
   std::array<NodeSet, NODE_LIMIT + 1> successors{};
   std::array<NodeSet, NODE_LIMIT + 1> predecessors{};
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     if (n == to_node || !IsExpandableStatus(store.LinkTable[n][0])) continue;
     const auto& row = store.LinkTable[n];
-    int count = 0;
-    for (NodeSet slots = FilledSlots(row); slots != 0; slots &= slots - 1) {
-      const int s = std::countr_zero(slots);
-      const int t = row[s];
+    filled[n] = FilledSlots(row);
+    for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
+      const int t = row[std::countr_zero(slots)];
       if (!IsNodeNumber(t) || t == n || t == from_node) continue;
-      links_[n][count++] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
       successors[n] |= Bit(t);
+      predecessors[t] |= Bit(n);
     }
-    link_count_[n] = static_cast<std::int8_t>(count);
-    for (NodeSet targets = successors[n]; targets != 0; targets &= targets - 1)
-      predecessors[std::countr_zero(targets)] |= Bit(n);
   }
   auto closure = [](NodeSet start, const std::array<NodeSet, NODE_LIMIT + 1>& step) {
     NodeSet reached = start;
@@ -208,29 +206,26 @@ void PathNetwork::Build(const NetworkStore& store) {
     return reached;
   };
   const NodeSet nodes = closure(Bit(from_node), successors) & closure(Bit(to_node), predecessors);
-  if ((nodes & Bit(from_node)) == 0 || (nodes & Bit(to_node)) == 0) {
-    link_count_.fill(0);
-    return;
-  }
+  if ((nodes & Bit(from_node)) == 0 || (nodes & Bit(to_node)) == 0) return;
   nodes_ = nodes;
 
   // Only the links between nodes that lie on paths are kept.
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     if ((nodes & Bit(n)) == 0) {
       successors[n] = 0;
-      link_count_[n] = 0;
-    } else if ((successors[n] & ~nodes) != 0) {
-      successors[n] &= nodes;
-      const auto links = std::span<Link>(links_[n].data(), static_cast<std::size_t>(link_count_[n]));
-      const auto kept = std::remove_if(links.begin(), links.end(), [nodes](const Link& link) {
-        return (nodes & Bit(link.target)) == 0;
-      });
-      link_count_[n] = static_cast<std::int8_t>(kept - links.begin());
+      continue;
     }
-  }
-  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
-    const int n = std::countr_zero(rest);
-    for (int i = 0; i < link_count_[n]; ++i) ListInto(n, i);
+    successors[n] &= nodes;
+    const auto& row = store.LinkTable[n];
+    int count = 0;
+    for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
+      const int s = std::countr_zero(slots);
+      const int t = row[s];
+      if (!IsNodeNumber(t) || (successors[n] & Bit(t)) == 0) continue;
+      links_[n][count] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
+      ListInto(n, count++);
+    }
+    link_count_[n] = static_cast<std::int8_t>(count);
   }
 
   // Without loops every node is a component of its own, and the order in which each node follows

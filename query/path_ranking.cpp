@@ -57,14 +57,12 @@ double SafeLead(double reach) {
 // when its sum is at least as good and it comes earlier, or when it leads by more than safe; that
 // relation is transitive, so counting only the kept beats suffices. What stays is in ranking
 // order: the better sum first, equal sums in the path finder's order. Comparing a beginning with
-// a kept one spends a step of the budget. earlier(a, b) tells whether a comes before b in the path
-// finder's order; sums is room to work in.
-template <typename Contender, typename Earlier>
-void KeepContenders(std::vector<Contender>& beginnings, std::size_t k, PathRanking ranking, double safe,
-                    WorkBudget& budget, std::vector<float>& sums, const Earlier& earlier) {
-  const auto in_ranking_order = [ranking, &earlier](const Contender& a, const Contender& b) {
+// a kept one spends a step of the budget. sums is room to work in.
+void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanking ranking, double safe,
+                    WorkBudget& budget, std::vector<float>& sums) {
+  const auto in_ranking_order = [ranking](const Beginning& a, const Beginning& b) {
     if (a.sum != b.sum) return ranking == PathRanking::Strongest ? a.sum > b.sum : a.sum < b.sum;
-    return earlier(a, b);
+    return a.order < b.order;
   };
   if (beginnings.size() <= k) {
     if (beginnings.size() > 1) std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
@@ -74,7 +72,7 @@ void KeepContenders(std::vector<Contender>& beginnings, std::size_t k, PathRanki
     // Mostly the best leads every other by more than safe, and stays alone.
     const auto best = std::min_element(beginnings.begin(), beginnings.end(), in_ranking_order);
     const float best_sum = best->sum;
-    if (std::all_of(beginnings.begin(), beginnings.end(), [&](const Contender& b) {
+    if (std::all_of(beginnings.begin(), beginnings.end(), [&](const Beginning& b) {
           return &b == &*best || Lead(ranking, best_sum, b.sum) > safe;
         })) {
       if (best != beginnings.begin()) beginnings.front() = *best;
@@ -84,7 +82,7 @@ void KeepContenders(std::vector<Contender>& beginnings, std::size_t k, PathRanki
   } else if (beginnings.size() > 4 * k) {
     // Those that the k-th best sum leads by more than safe are beaten by the k best at once.
     sums.resize(beginnings.size());
-    std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Contender& b) { return b.sum; });
+    std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Beginning& b) { return b.sum; });
     const auto kth = sums.begin() + static_cast<std::ptrdiff_t>(k - 1);
     if (ranking == PathRanking::Strongest) {
       std::nth_element(sums.begin(), kth, sums.end(), std::greater<>());
@@ -93,7 +91,7 @@ void KeepContenders(std::vector<Contender>& beginnings, std::size_t k, PathRanki
     }
     const float kth_sum = *kth;
     beginnings.erase(std::partition(beginnings.begin(), beginnings.end(),
-                                    [&](const Contender& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
+                                    [&](const Beginning& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
                      beginnings.end());
   }
   std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
@@ -101,13 +99,13 @@ void KeepContenders(std::vector<Contender>& beginnings, std::size_t k, PathRanki
   std::size_t kept = 0;
   std::size_t far = 0;
   for (std::size_t b = 0; b < beginnings.size(); ++b) {
-    const Contender& current = beginnings[b];
+    const Beginning& current = beginnings[b];
     while (far < kept && Lead(ranking, beginnings[far].sum, current.sum) > safe) ++far;
     if (far >= k) break;  // and so for every one after
     std::size_t beaten_by = far;
     budget.Spend(kept - far);
     for (std::size_t j = far; j < kept && beaten_by < k; ++j)
-      if (earlier(beginnings[j], current)) ++beaten_by;
+      if (beginnings[j].order < current.order) ++beaten_by;
     if (beaten_by < k) {
       if (kept != b) beginnings[kept] = current;
       ++kept;
@@ -115,9 +113,6 @@ void KeepContenders(std::vector<Contender>& beginnings, std::size_t k, PathRanki
   }
   beginnings.resize(kept);
 }
-
-// Of two beginnings that end at the same node, whether a comes first in the path finder's order.
-bool EarlierBeginning(const Beginning& a, const Beginning& b) { return a.order < b.order; }
 
 // The number of beginnings at a node before the first weeding: enough that weeding is rare.
 std::size_t FirstLimit(std::size_t k) { return k < (std::size_t{1} << 20) ? 4 * k + 1024 : SIZE_MAX; }
@@ -140,7 +135,7 @@ class Ranker {
       for (NodeSet rest = network_.Members(component); rest != 0; rest &= rest - 1) {
         const int node = std::countr_zero(rest);
         if (at_[node].empty()) continue;
-        KeepContenders(at_[node], k_, ranking_, safe_, budget_, weeding_, EarlierBeginning);
+        KeepContenders(at_[node], k_, ranking_, safe_, budget_, weeding_);
         std::swap(carried_, at_[node]);
         Release(at_[node]);
         depth_ = 0;
@@ -155,7 +150,7 @@ class Ranker {
         if (!network_.ListInnerPaths(node, 0, budget_, *this)) return false;
       }
     }
-    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_, weeding_, EarlierBeginning);
+    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_, weeding_);
     return true;
   }
 
@@ -177,8 +172,7 @@ class Ranker {
         next.sum = AddToPathSum(depth_ == 0 ? carried_[i].sum : sums_[depth_ * n + i], link.value);
       }
       if (at_target.size() >= limit_[link.target]) {
-        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_, weeding_,
-                       EarlierBeginning);
+        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_, weeding_);
         limit_[link.target] = std::max(FirstLimit(k_), 2 * at_target.size());
       }
     }
@@ -242,87 +236,46 @@ class RankerWithoutLoops {
   // The best beginnings at the To node, in ranking order; false when the budget ran out.
   bool Run(std::vector<Beginning>& best) {
     const double safe = SafeLead(network_.Reach());
-    const auto earlier = [this](const Step& a, const Step& b) { return Earlier(a, b); };
     kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
-    gathered_.reserve(16);
-    kept_.push_back(Step{0.0f, -1, 0, 0});
+    best.reserve(16);
+    kept_.push_back(Beginning{});
     kept_at_[network_.From()] = {0, 1};
     for (int component = 1; component < network_.ComponentCount(); ++component) {
       const int node = std::countr_zero(network_.Members(component));
       const bool at_to = node == network_.To();
       std::size_t limit = FirstLimit(k_);
-      gathered_.clear();
+      best.clear();
       std::uint64_t steps = 0;
       network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
         const auto [begin, end] = kept_at_[source];
         steps += end - begin;
         for (std::uint32_t b = begin; b < end; ++b) {
-          const Step& before = kept_[b];
-          gathered_.push_back(Step{AddToPathSum(before.sum, link.value), static_cast<std::int32_t>(b), link.slot,
-                                   before.links + 1});
+          Beginning& next = best.emplace_back(kept_[b]);
+          next.Append(link.slot);
+          next.sum = AddToPathSum(next.sum, link.value);
         }
-        if (gathered_.size() >= limit) {
-          KeepContenders(gathered_, k_, ranking_, at_to ? 0 : safe, budget_, weeding_, earlier);
-          limit = std::max(FirstLimit(k_), 2 * gathered_.size());
+        if (best.size() >= limit) {
+          KeepContenders(best, k_, ranking_, at_to ? 0 : safe, budget_, weeding_);
+          limit = std::max(FirstLimit(k_), 2 * best.size());
         }
       });
       if (!budget_.Spend(steps)) return false;
-      if (gathered_.size() > 1) KeepContenders(gathered_, k_, ranking_, at_to ? 0 : safe, budget_, weeding_, earlier);
+      if (best.size() > 1) KeepContenders(best, k_, ranking_, at_to ? 0 : safe, budget_, weeding_);
       if (at_to) break;
-      kept_at_[node] = {static_cast<std::uint32_t>(kept_.size()),
-                        static_cast<std::uint32_t>(kept_.size() + gathered_.size())};
-      for (const Step& step : gathered_) kept_.push_back(step);
+      kept_at_[node] = {static_cast<std::uint32_t>(kept_.size()), static_cast<std::uint32_t>(kept_.size() + best.size())};
+      kept_.insert(kept_.end(), best.begin(), best.end());
     }
-    if (budget_.Left() == 0) return false;
-    best.clear();
-    for (const Step& step : gathered_) {
-      std::array<std::int8_t, NODE_LIMIT> slots;
-      const int links = SlotsOf(step, slots);
-      Beginning& path = best.emplace_back();
-      path.sum = step.sum;
-      for (int i = 0; i < links; ++i) path.Append(slots[static_cast<std::size_t>(i)]);
-    }
-    return true;
+    return budget_.Left() != 0;
   }
 
  private:
-  // A beginning kept at a node, or gathered there: its Path Sum, the kept beginning it extends
-  // (-1 at the From node), the slot of the link that extends it and the number of its links.
-  struct Step {
-    float sum;
-    std::int32_t extends;
-    std::int32_t slot;
-    std::int32_t links;
-  };
-
-  // The slots of the links a beginning takes, from the From node on; returns their number.
-  int SlotsOf(const Step& step, std::array<std::int8_t, NODE_LIMIT>& slots) const {
-    const Step* at = &step;
-    for (int i = step.links - 1; i >= 0; --i) {
-      slots[static_cast<std::size_t>(i)] = at->slot;
-      at = &kept_[static_cast<std::size_t>(at->extends)];
-    }
-    return step.links;
-  }
-  // Of two beginnings that end at the same node, whether a comes first in the path finder's
-  // order: it takes the higher slot where they part (neither is the start of the other).
-  bool Earlier(const Step& a, const Step& b) const {
-    std::array<std::int8_t, NODE_LIMIT> slots_a, slots_b;
-    const int links_a = SlotsOf(a, slots_a), links_b = SlotsOf(b, slots_b);
-    for (int i = 0; i < std::min(links_a, links_b); ++i)
-      if (slots_a[static_cast<std::size_t>(i)] != slots_b[static_cast<std::size_t>(i)])
-        return slots_a[static_cast<std::size_t>(i)] > slots_b[static_cast<std::size_t>(i)];
-    return links_a < links_b;
-  }
-
   const PathNetwork& network_;
   std::size_t k_;
   PathRanking ranking_;
   WorkBudget& budget_;
   // Every beginning kept, node after node, and where each node's are.
-  std::vector<Step> kept_;
+  std::vector<Beginning> kept_;
   std::array<std::pair<std::uint32_t, std::uint32_t>, NODE_LIMIT + 1> kept_at_{};
-  std::vector<Step> gathered_;
   std::vector<float> weeding_;
 };
 
