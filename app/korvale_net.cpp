@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
-#include "shell/code_page_437.h"
-#include "shell/number_text.h"
+#include "network/path_enumerator.h"
 #include "storage/network_file.h"
+#include "text/code_page_437.h"
+#include "text/number_text.h"
 
 namespace korvale {
 namespace {

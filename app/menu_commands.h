@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 
 namespace korvale {
 

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
+#include "network/path_enumerator.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <limits>
 #include <optional>
 
-#include "shell/number_text.h"
 #include "storage/disk_file.h"
+#include "text/number_text.h"
 
 namespace korvale {
 namespace {

@@ -20,9 +20,9 @@
 
 #include "e2e/isolated_environment.h"
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
-#include "shell/number_text.h"
+#include "network/path_enumerator.h"
 #include "storage/network_file.h"
+#include "text/number_text.h"
 
 namespace korvale::testing {
 namespace {

@@ -22,12 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_menu.h"
+#include "commands/reports/configuration_report.h"
+#include "commands/reports/sketch_sheets.h"
+#include "console/headless_device.h"
 #include "e2e/terminal_session.h"
 #include "network/network_store.h"
-#include "reports/configuration_report.h"
-#include "reports/sketch_sheets.h"
-#include "shell/headless_device.h"
-#include "shell/main_menu.h"
 #include "storage/network_file.h"
 #include "support/print_capture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/headless_device.h"
+#include "console/headless_device.h"
 #include "support/program_fixture.h"
 
 namespace korvale::testing {

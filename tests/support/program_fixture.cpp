@@ -1,6 +1,6 @@
 #include "support/program_fixture.h"
 
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 
 namespace korvale::testing {
 

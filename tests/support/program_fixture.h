@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "commands/program.h"
+#include "commands/traps.h"
+#include "console/console.h"
+#include "console/headless_device.h"
 #include "network/network_store.h"
-#include "shell/console.h"
-#include "shell/headless_device.h"
-#include "shell/program.h"
-#include "shell/traps.h"
 #include "support/print_capture.h"
 
 namespace korvale::testing {
