@@ -16,6 +16,15 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 }  // namespace
 
+std::string MenuChoice(std::size_t index) {
+  std::string choice(index + 1 < 10 ? 1 : 0, '0');
+  return choice.append(std::to_string(index + 1));
+}
+
+std::string MenuEntryText(MenuEntries entries, std::size_t index) {
+  return MenuChoice(index).append(". ").append(entries[index].label);
+}
+
 void DrawMenu(Console& console, MenuEntries entries) {
   console.ClearScreen();
   console.MoveCursor(2, 26);
@@ -28,10 +37,9 @@ void DrawMenu(Console& console, MenuEntries entries) {
   console.SetColour(1, 0);
   console.PrintText(std::string(80, '^'), Ending::LineEnd);
   console.SetColour(colours::MenuEntry);
-  int row = 6;
-  for (const MenuEntry& entry : entries) {
-    console.MoveCursor(row++, 21);
-    console.PrintText(entry.text, Ending::LineEnd);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    console.MoveCursor(6 + static_cast<int>(i), 21);
+    console.PrintText(MenuEntryText(entries, i), Ending::LineEnd);
   }
   console.SetColour(colours::Pause);
   console.MoveCursor(24, 21);
@@ -88,10 +96,10 @@ bool MenuPass(Program& program, MenuEntries entries) {
   // A cursor or function key is no command: a new pass starts at once, without a second key.
   if (choice.size() != 1) return true;
   choice += program.console.WaitKey();
-  for (const MenuEntry& entry : entries) {
-    if (entry.choice != choice) continue;
-    if (entry.command == nullptr) return !ConfirmQuit(program.console);
-    RunUnderTrap(program, entry.command);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (MenuChoice(i) != choice) continue;
+    if (entries[i].command == nullptr) return !ConfirmQuit(program.console);
+    RunUnderTrap(program, entries[i].command);
     break;
   }
   return true;

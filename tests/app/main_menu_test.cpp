@@ -6,6 +6,7 @@
 
 #include "app/menu_commands.h"
 #include "console/dialogue.h"
+#include "support/menu_keys.h"
 #include "support/program_fixture.h"
 
 namespace korvale {
@@ -36,11 +37,11 @@ TEST_F(MainMenuTest, FinishedMenuStandsOneRowHigher) {
   ExpectRun(2, 40, "By", 0, 12);
   ExpectRun(3, 26, "     QUILLSTAR       ", 0, 12);
   ExpectRun(4, 1, std::string(80, '^'), 1, 0);
-  int row = 5;
-  for (const MenuEntry& entry : MENU_ENTRIES) ExpectRun(row++, 21, entry.text, 14, 0);
-  EXPECT_EQ(MENU_ENTRIES[4].text.size(), 40u);
-  EXPECT_EQ(MENU_ENTRIES[5].text.size(), 40u);
-  EXPECT_EQ(MENU_ENTRIES[16].text.size(), 41u);
+  for (std::size_t i = 0; i < MENU_ENTRIES.size(); ++i)
+    ExpectRun(5 + static_cast<int>(i), 21, MenuEntryText(MENU_ENTRIES, i), 14, 0);
+  EXPECT_EQ(MenuEntryText(MENU_ENTRIES, 4).size(), 40u);
+  EXPECT_EQ(MenuEntryText(MENU_ENTRIES, 5).size(), 40u);
+  EXPECT_EQ(MenuEntryText(MENU_ENTRIES, 16).size(), 41u);
   EXPECT_EQ(RowTrimmed(5), std::string(20, ' ') + "01. Start a new Network/Session");
   EXPECT_EQ(RowTrimmed(21), std::string(20, ' ') + "17. Quit");
   EXPECT_EQ(RowTrimmed(22), "");
@@ -48,6 +49,43 @@ TEST_F(MainMenuTest, FinishedMenuStandsOneRowHigher) {
   EXPECT_EQ(RowTrimmed(24), "");
   EXPECT_EQ(console.colour(), colours::Ordinary);
   EXPECT_EQ(console.cell(1, 1), (Cell{' ', 7, 0}));
+}
+
+TEST(MenuTable, EntriesAreChosenByTheirPlaceAndOnlyTheLastQuits) {
+  EXPECT_EQ(MenuChoice(0), "01");
+  EXPECT_EQ(MenuChoice(8), "09");
+  EXPECT_EQ(MenuChoice(9), "10");
+  EXPECT_EQ(MenuChoice(16), "17");
+  for (std::size_t i = 0; i + 1 < MENU_ENTRIES.size(); ++i) EXPECT_NE(MENU_ENTRIES[i].command, nullptr) << i;
+  EXPECT_EQ(MENU_ENTRIES.back().command, nullptr);
+}
+
+TEST_F(MainMenuTest, EveryEntryRunsItsOwnCommand) {
+  // Each command's first question, or its refusal of an empty store, under its own choice.
+  const struct { const char* choice; const char* row; int at; } cases[] = {
+      {"01", "This is start of a NEW session and definitions,", 12},
+      {"02", "Add a node to the configuration,", 12},
+      {"03", "No nodes in the system...", 1},
+      {"04", "Change a node description,", 12},
+      {"05", "Change a numeric value between two nodes,", 12},
+      {"06", "Delete a node is that what", 12},
+      {"07", "No nodes in system...", 1},
+      {"08", "No nodes in system...", 21},  // below the menu, which it does not clear
+      {"09", "No nodes in system...", 1},
+      {"10", "Load a 'previously saved' file,", 12},
+      {"11", "Save current configuration to disk,", 12},
+      {"12", "PRINT node sketch sheets,", 12},
+      {"13", "Show node information,", 12},
+      {"14", "Temporarily 'shut down' a nodes output,", 12},
+      {"15", "Reactivate 'shut down' nodes,", 12},
+      {"16", "Find route between two nodes,", 12},
+  };
+  ASSERT_EQ(std::size(cases), MENU_ENTRIES.size() - 1);
+  for (const auto& c : cases) {
+    Type(c.choice);
+    EXPECT_THROW(MenuPass(program, MENU_ENTRIES), ScriptExhausted) << c.choice;
+    EXPECT_EQ(RowTrimmed(c.at), c.row) << c.choice << "\n" << Dump();
+  }
 }
 
 TEST_F(MainMenuTest, InvalidChoicesDrawTheMenuAgain) {
@@ -66,7 +104,7 @@ TEST_F(MainMenuTest, CursorOrFunctionKeyStartsANewPassWithoutTakingAnotherKey) {
   for (const Key& key : {keys::Up, keys::PageDown, keys::Delete, keys::Function(1), keys::Function(10)}) {
     device = HeadlessDevice{};
     Press(key);
-    Type("17Y");
+    Type(QuitChoice() + "Y");
     EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
     ExpectMenuShown();
     EXPECT_EQ(device.keys_left(), 3u);
@@ -84,7 +122,7 @@ TEST_F(MainMenuTest, ChoosingACommandRunsItAndTheNextPassRedrawsTheMenu) {
 
 TEST_F(MainMenuTest, QuitWithYOrTheSpaceBarShowsTheFarewellBand) {
   for (const char* key : {"Y", "y", " "}) {
-    Type("17");
+    Type(QuitChoice());
     Type(key);
     EXPECT_FALSE(MenuPass(program, MENU_ENTRIES)) << key;
     const std::string band[] = {
@@ -105,7 +143,7 @@ TEST_F(MainMenuTest, QuitWithYOrTheSpaceBarShowsTheFarewellBand) {
 }
 
 TEST_F(MainMenuTest, QuitQuestionAsksAgainOnOtherKeysAndNReturnsToTheMenu) {
-  Type("17");
+  Type(QuitChoice());
   Type("x");
   Press(keys::Enter);
   Type("n");
@@ -116,7 +154,7 @@ TEST_F(MainMenuTest, QuitQuestionAsksAgainOnOtherKeysAndNReturnsToTheMenu) {
   EXPECT_EQ(RowTrimmed(14), "");
   EXPECT_EQ(device.keys_left(), 0u);
 
-  Type("17Y");
+  Type(QuitChoice() + "Y");
   MainMenu(program, MENU_ENTRIES);  // returns once the user has quit
   EXPECT_EQ(RowTrimmed(1), "Have a productive day with QUILLSTAR!");
 }

@@ -164,11 +164,12 @@ class FuzzKeyboard : public HeadlessDevice {
   void MenuChoice() {
     const int roll = Uniform(0, 99);
     std::string choice;
+    // The quit entry is the last; every other entry is a command.
+    const int last = static_cast<int>(MENU_ENTRIES.size()) - 1;
     if (roll < 90) {
-      const int command = Uniform(1, 16);
-      choice = (command < 10 ? "0" : "") + std::to_string(command);
+      choice = korvale::MenuChoice(static_cast<std::size_t>(Uniform(0, last - 1)));
     } else if (roll < 93) {
-      choice = "17";
+      choice = korvale::MenuChoice(static_cast<std::size_t>(last));
     } else {
       static const char* const junk[] = {"1\r", "18", "00", "0A", "99", "1 ", " 1", "\r\r", "ab", "7\b"};
       choice = Pick(junk);
