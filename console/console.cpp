@@ -1,14 +1,13 @@
 #include "console/console.h"
 
+#include <optional>
 #include <string>
 
 #include "text/failures.h"
+#include "text/line_layout.h"
 #include "text/number_text.h"
 
 namespace korvale {
-namespace {
-constexpr int FIRST_ZONE_AFTER_LAST_WHOLE = 57;  // the last zone with 14 whole columns after it
-}
 
 Console::Console(ConsoleDevice& device) : device_(device) {
   for (auto& row : screen_.cells) row.fill(Blank());
@@ -87,23 +86,19 @@ void Console::ApplyEnding(Ending ending) {
     case Ending::Tight: break;
     case Ending::LineEnd: NewLine(); break;
     case Ending::NextZone: {
-      // The first zone start after the position; a pending wrap stands beyond every start.
-      const int position = pending_wrap_ ? SCREEN_COLUMNS + 1 : column_;
-      const int next = ((position - 1) / ZONE_WIDTH + 1) * ZONE_WIDTH + 1;
-      if (next <= FIRST_ZONE_AFTER_LAST_WHOLE) {
-        while (column_ < next) PutChar(' ');
-      } else {
+      const std::optional<int> zone = NextZone(ColumnsUsed(), SCREEN_COLUMNS);
+      if (!zone) {
         NewLine();
+        break;
       }
+      while (ColumnsUsed() < *zone) PutChar(' ');
       break;
     }
   }
 }
 
 void Console::PrintText(std::string_view text, Ending ending) {
-  const int columns_left = pending_wrap_ ? 0 : SCREEN_COLUMNS - column_ + 1;
-  const bool at_line_start = column_ == 1 && !pending_wrap_;
-  if (static_cast<int>(text.size()) > columns_left && !at_line_start) NewLine();
+  if (StartsNewLine(text.size(), ColumnsUsed(), SCREEN_COLUMNS)) NewLine();
   for (char ch : text) PutChar(ch);
   ApplyEnding(ending);
 }
@@ -122,8 +117,7 @@ void Console::TabTo(int column) {
 }
 
 void Console::PrintSpaces(int count) {
-  const int blanks = ((count % SCREEN_COLUMNS) + SCREEN_COLUMNS) % SCREEN_COLUMNS;
-  for (int i = 0; i < blanks; ++i) PutChar(' ');
+  for (int i = BlankCount(count, SCREEN_COLUMNS); i > 0; --i) PutChar(' ');
 }
 
 Key Console::WaitKey() {

@@ -1,7 +1,8 @@
 // The 25-row, 80-column colour character console every screen is drawn on.
 //
 // Console is the model: cells of code page 437 bytes with a colour pair, the print position with its
-// pending wrap, the scrolling area of rows 1 to 24, print zones, and the key queue of a device. A
+// pending wrap, the scrolling area of rows 1 to 24, print zones (text/line_layout.h), and the key
+// queue of a device. A
 // ConsoleDevice realises it: the terminal for the program, a headless device for tests.
 #pragma once
 
@@ -16,7 +17,6 @@ namespace korvale {
 inline constexpr int SCREEN_ROWS = 25;
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int SCROLL_ROWS = 24;      // rows 1 to 24 scroll; row 25 is never printed on
-inline constexpr int ZONE_WIDTH = 14;
 inline constexpr std::size_t READ_LINE_LIMIT = 255;  // longest line ReadLine accepts
 
 enum class Ending { Tight, NextZone, LineEnd };
@@ -133,6 +133,8 @@ class Console {
 
  private:
   void Fail(std::string_view what);
+  // Of the print position's row: all 80 when a pending wrap stands in column 80.
+  int ColumnsUsed() const { return pending_wrap_ ? SCREEN_COLUMNS : column_ - 1; }
   void PutChar(char ch);
   void NewLine();
   void ScrollUp();

@@ -1,17 +1,14 @@
 #include "commands/reports/printer.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "text/code_page_437.h"
 #include "text/failures.h"
+#include "text/line_layout.h"
 #include "text/number_text.h"
 
 namespace korvale {
-namespace {
-
-constexpr int FIRST_ZONE_AFTER_LAST_WHOLE = 57;  // the last zone with 14 whole columns after it
-
-}  // namespace
 
 std::string HeadingDate(const ClockReading& reading) {
   char text[16];
@@ -57,22 +54,19 @@ void Printer::ApplyEnding(Ending ending) {
     case Ending::Tight: break;
     case Ending::LineEnd: EndLine(); break;
     case Ending::NextZone: {
-      const int column = static_cast<int>(line_.size()) + 1;
-      const int next = ((column - 1) / ZONE_WIDTH + 1) * ZONE_WIDTH + 1;
-      if (next <= FIRST_ZONE_AFTER_LAST_WHOLE) {
-        while (static_cast<int>(line_.size()) + 1 < next) PutChar(' ');
-      } else {
+      const std::optional<int> zone = NextZone(ColumnsUsed(), PRINTER_COLUMNS);
+      if (!zone) {
         EndLine();
+        break;
       }
+      while (ColumnsUsed() < *zone) PutChar(' ');
       break;
     }
   }
 }
 
 void Printer::PrintText(std::string_view text, Ending ending) {
-  // An item that does not fit in the rest of a begun line starts on the next one.
-  const int columns_left = PRINTER_COLUMNS - static_cast<int>(line_.size());
-  if (!line_.empty() && static_cast<int>(text.size()) > columns_left) EndLine();
+  if (StartsNewLine(text.size(), ColumnsUsed(), PRINTER_COLUMNS)) EndLine();
   for (char ch : text) PutChar(ch);
   ApplyEnding(ending);
 }
@@ -82,8 +76,7 @@ void Printer::PrintNumber(std::int16_t number, Ending ending) { PrintText(Number
 void Printer::PrintNumber(float number, Ending ending) { PrintText(NumberText(number), ending); }
 
 void Printer::PrintSpaces(int count) {
-  const int blanks = ((count % PRINTER_COLUMNS) + PRINTER_COLUMNS) % PRINTER_COLUMNS;
-  for (int i = 0; i < blanks; ++i) PutChar(' ');
+  for (int i = BlankCount(count, PRINTER_COLUMNS); i > 0; --i) PutChar(' ');
 }
 
 void Printer::PrintHeading(std::string_view title) {

@@ -47,6 +47,7 @@ class Printer {
  private:
   // Hands bytes to the job, and ends it when last; on a failure the type-ahead is dropped.
   void Send(std::string_view bytes, bool last);
+  int ColumnsUsed() const { return static_cast<int>(line_.size()); }
   void PutChar(char ch);
   void EndLine();
   void ApplyEnding(Ending ending);
