@@ -80,8 +80,7 @@ void AddNode(Program& program) {
     }
 
     const std::string description = ReadNewDescription(console);
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.LinkTable[n][0] = END_MARK;
+    store.PutInUse(n);
     store.StoreDescription(n, description);
 
     console.ClearScreen();

@@ -30,8 +30,9 @@ bool WantsAnotherLink(Console& console, const NetworkStore& store, int n) {
   }
 }
 
-// The target dialogue T up to its checks. Returns the accepted target as typed, or nothing to go
-// back to the question Q. k is the number of links stored during this visit.
+// The TO node of the next link of node n, after the offer of the node list: the accepted target as
+// typed, or nothing when the entry is refused and the visit asks again whether n connects to
+// another node. k is the number of links stored during this visit.
 std::optional<float> AskTarget(Program& program, int n, int k) {
   Console& console = program.console;
   NetworkStore& store = program.store;
@@ -55,8 +56,7 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
       PrintAndPause(console, "You entered the original node...");
       continue;
     }
-    // A loaded file can carry TopNode past NODE_LIMIT; no node beyond the tables is ever valid.
-    if (target < 1 || target > store.TopNode || target > NODE_LIMIT) {
+    if (target < 1 || target > store.LastNode()) {
       PrintAndPause(console, "Not valid...");
       return std::nullopt;
     }
@@ -86,7 +86,8 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
   }
 }
 
-// One visit of node n: the question Q, and after each Y the target dialogue, the link and its value.
+// One visit of node n: whether it connects to another node, and after each Y its TO node, the link
+// and its value.
 Visit VisitNode(Program& program, int n) {
   Console& console = program.console;
   NetworkStore& store = program.store;
@@ -107,8 +108,7 @@ Visit VisitNode(Program& program, int n) {
     if (!target) continue;
     const int t = *RoundToWhole(*target);
     ++k;
-    store.LinkTable[n][0] = 1;
-    store.LinkTable[n][k] = static_cast<std::int16_t>(t);
+    store.StoreLink(n, k, t);
     DescribeTargetNode(program, *target, t);
     EnterLinkValue(program, static_cast<float>(n), n, *target, t);
   }

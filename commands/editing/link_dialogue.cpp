@@ -38,8 +38,7 @@ void DescribeTargetNode(Program& program, float typed_target, int t) {
     return;
   }
   // In use from here on, even if the dialogue is left before the description is typed.
-  store.NodeTable[t] = static_cast<std::int16_t>(t);
-  store.LinkTable[t][0] = END_MARK;
+  store.PutInUse(t);
   store.StoreDescription(t, ReadTargetDescription(console, typed_target));
 }
 

@@ -44,9 +44,7 @@ void StartNewSession(Program& program) {
   // No key is read before the next screen clears it: shown now, or never.
   console.Sleep(std::chrono::milliseconds(0));
   store.RecountNodes();
-  // A loaded file can carry TopNode past the last row.
-  const int bound = store.LastNode();
-  for (int n = 1; n <= bound; ++n) EraseNode(store, n);
+  for (int n = 1; n <= store.LastNode(); ++n) EraseNode(store, n);
 
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     console.ClearScreen();
@@ -63,8 +61,7 @@ void StartNewSession(Program& program) {
       console.PrintText("Longer than 80...", Ending::LineEnd);
     }
     if (IsEndWord(line)) break;
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.LinkTable[n][0] = END_MARK;
+    store.PutInUse(n);
     store.StoreDescription(n, line);
   }
 

@@ -10,7 +10,7 @@ namespace {
 
 // The connection lines of node n, the same choice in both connection sections: nothing for an
 // empty cell or the status 1 of a node with links, "Nothing else." for END_MARK, else a target.
-// A target outside the tables, which only a hand-edited file brings in, is passed over.
+// A status of another value is taken for a target too; one that is no node number is passed over.
 template <class PrintTarget>
 void PrintConnections(Printer& printer, const NetworkStore& store, int n, PrintTarget print_target) {
   for (int s = 0; s <= NODE_LIMIT; ++s) {
@@ -53,7 +53,6 @@ void PrintConfigurationReport(Program& program) {
   printer.PrintRule();
   store.RecountNodes();
   store.NodeCount = 0;
-  // TopNode may exceed NODE_LIMIT only through a hand-edited file; no loop goes past the tables.
   const int top = store.LastNode();
   for (int n = 1; n <= top; ++n) {
     if (store.NodeTable[n] == 0) continue;

@@ -36,7 +36,6 @@ void PrintSketchSheets(Program& program) {
   printer.PrintHeading("NODE SKETCH WORKSHEETS  ");
   printer.PrintRule();
   int p = 0;
-  // TopNode may exceed NODE_LIMIT only through a hand-edited file; no loop goes past the tables.
   const int top = store.LastNode();
   for (int n = 1; n <= top; ++n) {
     if (store.NodeTable[n] == 0) continue;

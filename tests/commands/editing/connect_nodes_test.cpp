@@ -139,7 +139,7 @@ TEST_F(ConnectNodesTest, RefusalsReturnToTheIntroduction) {
 
 TEST_F(ConnectNodesTest, InconsistentFromEntryIsNotValid) {
   UseNodes({1, 2});
-  store.NodeTable[1] = -1;  // only a network file can hold this
+  store.NodeTable[1] = -1;  // no command or network file brings this
   StartWithFrom("1");
   TypeLine("2");
   RunUntilWaiting(ConnectNodes);
@@ -147,9 +147,9 @@ TEST_F(ConnectNodesTest, InconsistentFromEntryIsNotValid) {
   EXPECT_EQ(store.LinkTable[1][1], 0);
 }
 
-TEST_F(ConnectNodesTest, EntryBeyondTheTablesIsRefusedWhenAFileCarriesTopNodePastThem) {
+TEST_F(ConnectNodesTest, EntryBeyondTheTablesIsRefusedWhenTopNodeIsPastThem) {
   UseNodes({1});
-  store.NodeTable[2] = 300;  // only a network file can hold this; TopNode becomes 300
+  store.NodeTable[2] = 300;  // no command or network file brings this; TopNode becomes 300
   StartWithFrom("60");
   RunUntilWaiting(ConnectNodes);
   EXPECT_GT(RowOf("Invalid node..."), 0) << Dump();

@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, DescriptionPagingTest,
                                            PagingCase{"NineThenFifteen", 1, 9, 15, 9, "Node # 15  is", 1}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST_F(NodeListingsTest, LoadedEntryBeyondTheTablesDoesNotCarryTheListingPastThem) {
-  // Only a network file can hold such an entry; it makes TopNode 300.
+TEST_F(NodeListingsTest, EntryBeyondTheTablesDoesNotCarryTheListingPastThem) {
+  // No command or network file makes such an entry; should the store hold one, TopNode is 300.
   store.NodeTable[3] = 300;
   store.StoreDescription(3, "from a file");
   Type("x");

@@ -37,7 +37,7 @@ class ConfigurationReport : public testing::ProgramFixture {
   // Nodes 1, 2, 3 and 5 in use, 4 a hole. 1 and 2 link both ways; a slot emptied by a deletion
   // stands between 1's targets. 3 is shut down and keeps its link to 5. 5 lost its only link
   // (status 0). Row 4 holds a stale target under status 0, and rows 1 and 2 a target outside the
-  // tables, as only a hand-edited file brings in.
+  // tables, which no command or network file brings in.
   void BuildNetwork() {
     for (int n : {1, 2, 3, 5}) store.NodeTable[n] = static_cast<std::int16_t>(n);
     store.StoreDescription(1, "Input \x81nit");
@@ -126,7 +126,7 @@ TEST_F(ConfigurationReport, CountsNodesInUseNotNodeNumbers) {
   EXPECT_EQ(lines.at(6), "TOTAL # OF NODES IN CONFIGURATION CURRENTLY IS = 1 ");
 }
 
-TEST_F(ConfigurationReport, HandEditedCellsNeverTakeItOutsideTheTables) {
+TEST_F(ConfigurationReport, CellsBeyondTheTablesNeverTakeItOutsideThem) {
   store.NodeTable[3] = 77;  // carries TopNode past NODE_LIMIT
   store.LinkTable[3] = {1, 77, -5};
   store.StoreDescription(3, "odd");
