@@ -28,13 +28,13 @@ std::string MenuEntryText(MenuEntries entries, std::size_t index) {
 void DrawMenu(Console& console, MenuEntries entries) {
   console.ClearScreen();
   console.MoveCursor(2, 26);
-  console.SetColour(0, 12);
+  console.SetColour(colours::Banner);
   console.PrintText("KORVALE", Ending::LineEnd);
   console.MoveCursor(3, 40);
   console.PrintText("By", Ending::LineEnd);
   console.MoveCursor(4, 26);
   console.PrintText("     QUILLSTAR       ", Ending::LineEnd);
-  console.SetColour(1, 0);
+  console.SetColour(colours::MenuRule);
   console.PrintText(std::string(80, '^'), Ending::LineEnd);
   console.SetColour(colours::MenuEntry);
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -50,7 +50,7 @@ void DrawMenu(Console& console, MenuEntries entries) {
 
 void ShowFarewell(Console& console) {
   console.ClearScreen();
-  console.SetColour(0, 12);
+  console.SetColour(colours::Banner);
   console.PrintText(PadRight("Have a productive day with QUILLSTAR!", 56), Ending::LineEnd);
   console.PrintText(PadRight("A larger version of this program called 'VANTREL'", 56), Ending::LineEnd);
   console.PrintText(PadRight("will handle 200 neural nodes with a +40,000 combination ", 56), Ending::LineEnd);

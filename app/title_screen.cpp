@@ -14,7 +14,7 @@ constexpr std::uint8_t UPPER_HALF_BLOCK = 223;
 // Short enough that the timed pages end close to their second, long enough not to load a core.
 constexpr std::chrono::milliseconds CLOCK_READING_INTERVAL{50};
 
-// One group of the emblem's blank cells, in the emblem colour 15 on 2.
+// One group of the emblem's blank cells, in the emblem's colours.
 void EmblemBlanks(Console& console, int row, int column, int count, Ending ending = Ending::LineEnd) {
   console.MoveCursor(row, column);
   console.PrintText(std::string(static_cast<std::size_t>(count), ' '), ending);
@@ -30,21 +30,21 @@ void EmblemRow(Console& console, int row, std::initializer_list<BlankGroup> grou
   for (const BlankGroup& group : groups) EmblemBlanks(console, row, group.column, group.count);
 }
 
-// A run of half blocks in 2 on 15 from the print position; the emblem colour is set again after it.
+// A run of half blocks in the emblem page's colours from the print position; the emblem's colours
+// are set again after it.
 void EmblemHalfBlocks(Console& console, std::uint8_t block, int count) {
-  console.SetColour(2, 15);
+  console.SetColour(colours::EmblemGround);
   for (int i = 0; i < count; ++i) console.PrintText(std::string(1, static_cast<char>(block)), Ending::Tight);
   console.PrintText("", Ending::LineEnd);
-  console.SetColour(15, 2);
+  console.SetColour(colours::Emblem);
 }
 
 void ShowEmblemPage(Console& console) {
-  console.SelectTextMode();
   console.ClearScreen();
-  console.SetColour(2, 15);
+  console.SetColour(colours::EmblemGround);
   console.ClearScreen();
 
-  console.SetColour(15, 2);
+  console.SetColour(colours::Emblem);
   EmblemRow(console, 2, {{31, 16}});
   EmblemRow(console, 3, {{31, 2}, {46, 2}});
   EmblemRow(console, 4, {{31, 2}, {35, 1}, {39, 1}, {43, 1}, {47, 2}});
@@ -75,7 +75,7 @@ void ShowEmblemPage(Console& console) {
 
   console.MoveCursor(16, 31);
   console.PrintText("Q U I L L S T A R ", Ending::LineEnd);
-  console.SetColour(4, 7);
+  console.SetColour(colours::Presents);
   console.MoveCursor(18, 25);
   console.PrintText("QUILLSTAR PRESENTS", Ending::LineEnd);
   WaitSeconds(console, 2);
@@ -84,19 +84,19 @@ void ShowEmblemPage(Console& console) {
 void ShowProductTitlePage(Console& console) {
   console.ClearScreen();
   console.MoveCursor(4, 20);
-  console.SetColour(14, 7);
+  console.SetColour(colours::TitleBar);
   console.PrintText("KORVALE - SHAREWARE VERSION", Ending::LineEnd);
   console.PrintText(std::string(78, ' '), Ending::LineEnd);
-  console.SetColour(7, 0);
+  console.SetColour(colours::Ordinary);
   console.MoveCursor(13, 24);
-  console.SetColour(1, 15);
+  console.SetColour(colours::Copyright);
   console.PrintText("Copyright (C) - All rights reserved - by", Ending::LineEnd);
   console.MoveCursor(16, 29);
   console.PrintText("QUILLSTAR", Ending::LineEnd);
-  console.SetColour(15, 0);
+  console.SetColour(colours::TitleBand);
   console.MoveCursor(17, 11);
   console.PrintText(std::string(61, ' '), Ending::LineEnd);
-  console.SetColour(7, 0);
+  console.SetColour(colours::Ordinary);
   WaitSeconds(console, 3);
 }
 
@@ -130,7 +130,7 @@ void ShowThanksPage(Console& console) {
   }
   console.PrintText("", Ending::LineEnd);
   WaitForSpaceBar(console);
-  console.SetColour(7, 0);
+  console.SetColour(colours::Ordinary);
 }
 
 }  // namespace
@@ -153,13 +153,13 @@ void WaitSeconds(Console& console, int seconds) {
 }
 
 void WaitForSpaceBar(Console& console) {
-  console.SetColour(1, 7);
+  console.SetColour(colours::SpaceBar);
   console.PrintText("                           Hit Space Bar To Continue               ", Ending::Tight);
   console.PrintText("            ", Ending::Tight);
   // Waiting on the queue takes the keys in the same order as polling for them would.
   while (console.WaitKey() != " ") {
   }
-  console.SetColour(7, 0);
+  console.SetColour(colours::Ordinary);
   console.ClearScreen();
 }
 

@@ -26,8 +26,6 @@ Cell Console::Blank() const {
               static_cast<std::uint8_t>(colour_.background)};
 }
 
-void Console::SelectTextMode() {}
-
 void Console::ClearScreen() {
   for (auto& row : screen_.cells) row.fill(Blank());
   row_ = 1;
@@ -103,7 +101,7 @@ void Console::PrintText(std::string_view text, Ending ending) {
   ApplyEnding(ending);
 }
 
-void Console::PrintNumber(std::int16_t number, Ending ending) { PrintText(NumberText(number), ending); }
+void Console::PrintNumber(int number, Ending ending) { PrintText(NumberText(number), ending); }
 
 void Console::PrintNumber(float number, Ending ending) { PrintText(NumberText(number), ending); }
 

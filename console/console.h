@@ -27,12 +27,21 @@ struct ColourPair {
   friend bool operator==(const ColourPair&, const ColourPair&) = default;
 };
 
-// Colour roles shared by the dialogues.
+// Colour roles: those the dialogues share, then those of the menu and the title pages.
 namespace colours {
-inline constexpr ColourPair Ordinary{7, 0};   // white
-inline constexpr ColourPair Prompt{12, 0};    // light red
-inline constexpr ColourPair Pause{4, 0};      // red: the press-any-key pause
-inline constexpr ColourPair MenuEntry{14, 0}; // yellow
+inline constexpr ColourPair Ordinary{7, 0};    // white
+inline constexpr ColourPair Prompt{12, 0};     // light red
+inline constexpr ColourPair Pause{4, 0};       // red: the press-any-key pause
+inline constexpr ColourPair MenuEntry{14, 0};  // yellow
+inline constexpr ColourPair Banner{0, 12};     // black on light red: the menu's heading, the farewell
+inline constexpr ColourPair MenuRule{1, 0};    // blue: the rule under the menu's heading
+inline constexpr ColourPair Emblem{15, 2};     // white on green: the maker's emblem and its name
+inline constexpr ColourPair EmblemGround{2, 15};  // green on white: the emblem page, the half blocks
+inline constexpr ColourPair Presents{4, 7};    // red on light grey: "QUILLSTAR PRESENTS"
+inline constexpr ColourPair TitleBar{14, 7};   // yellow on light grey: the product's title
+inline constexpr ColourPair Copyright{1, 15};  // blue on bright white: the copyright lines
+inline constexpr ColourPair TitleBand{15, 0};  // bright white on black: the band below the maker
+inline constexpr ColourPair SpaceBar{1, 7};    // blue on light grey: "Hit Space Bar To Continue"
 }  // namespace colours
 
 struct Cell {
@@ -103,19 +112,22 @@ class Console {
   // A failed step is reported to the handler; without one, it throws StepFailure.
   void set_failure_handler(StepFailureHandler* handler) { failure_handler_ = handler; }
 
-  void SelectTextMode();
   void ClearScreen();
   void MoveCursor(int row, int column);
   void SetColour(int foreground, int background);
   void SetColour(ColourPair pair) { SetColour(pair.foreground, pair.background); }
   void PrintText(std::string_view text, Ending ending);
-  void PrintNumber(std::int16_t number, Ending ending);
+  void PrintNumber(int number, Ending ending);  // a whole number
   void PrintNumber(float number, Ending ending);
   void TabTo(int column);
   void PrintSpaces(int count);
   Key WaitKey();
   Key PollKey();
   std::string ReadLine();
+
+  // Shows the screen as it stands now: for a notice that no key read follows before it changes,
+  // such as one shown while the program works. Every key read and sleep shows it anyway.
+  void Present() { device_.Present(screen_); }
 
   ClockReading Now();
   void Sleep(std::chrono::milliseconds duration);

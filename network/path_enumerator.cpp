@@ -37,7 +37,6 @@ PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_
   for (int n = 1; n <= NODE_LIMIT; ++n)
     for (NodeSet targets = all_targets[n]; targets != 0; targets &= targets - 1)
       predecessors_[std::countr_zero(targets)] |= Bit(n);
-  for (NodeSet& predecessors : predecessors_) predecessors &= expandable_;
 
   // Nothing outside this set can ever be entered, so no target list needs to hold it.
   const NodeSet every_node = ((Bit(NODE_LIMIT) << 1) - 1) & ~Bit(0);

@@ -69,7 +69,7 @@ std::string WithSignPlace(const std::string& bare) {
 
 }  // namespace
 
-std::string BareNumberText(std::int16_t number) { return std::to_string(number); }
+std::string BareNumberText(int number) { return std::to_string(number); }
 
 std::string BareNumberText(float number) {
   const float value = Saturate(static_cast<double>(number));
@@ -78,7 +78,7 @@ std::string BareNumberText(float number) {
   return text.append(Magnitude(-value));
 }
 
-std::string NumberText(std::int16_t number) { return WithSignPlace(BareNumberText(number)); }
+std::string NumberText(int number) { return WithSignPlace(BareNumberText(number)); }
 
 std::string NumberText(float number) { return WithSignPlace(BareNumberText(number)); }
 

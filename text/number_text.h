@@ -9,14 +9,14 @@
 namespace korvale {
 
 // The screen and printer form: a sign place ("-" or a blank), the digits, one blank after them.
-// Integers print their decimal digits; singles are rounded to 7 significant digits, in fixed form
-// («.5», «22222», «.0001234») or exponent form («1E+07», «1.234E-05»). No shown number is ever
-// infinite or NaN: an infinity shows as the largest single of its sign, NaN as 0.
-std::string NumberText(std::int16_t number);
+// Whole numbers print their decimal digits; singles are rounded to 7 significant digits, in fixed
+// form («.5», «22222», «.0001234») or exponent form («1E+07», «1.234E-05»). No shown number is
+// ever infinite or NaN: an infinity shows as the largest single of its sign, NaN as 0.
+std::string NumberText(int number);
 std::string NumberText(float number);
 
 // The same without the sign blank and the trailing blank («.5», «-.25», «22222»): the file form.
-std::string BareNumberText(std::int16_t number);
+std::string BareNumberText(int number);
 std::string BareNumberText(float number);
 
 // The numeric value of a typed line: leading blanks, tabs and line feeds are skipped; then an

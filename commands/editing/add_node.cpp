@@ -69,7 +69,7 @@ void AddNode(Program& program) {
       n = *free;
       console.PrintText("", Ending::LineEnd);
       console.PrintText("System selected node #", Ending::Tight);
-      console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
+      console.PrintNumber(n, Ending::Tight);
       PrintAndPause(console, " for you.");
     } else {
       n = ReadNodeToAdd(console);

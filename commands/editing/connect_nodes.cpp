@@ -117,7 +117,7 @@ Next ConnectTargets(Program& program, const FromNode& from) {
       console.PrintText("Node ", Ending::Tight);
       console.PrintNumber(from.typed, Ending::Tight);
       console.PrintText(" has used its limit of", Ending::Tight);
-      console.PrintNumber(static_cast<std::int16_t>(NODE_LIMIT), Ending::Tight);
+      console.PrintNumber(NODE_LIMIT, Ending::Tight);
       PrintAndPause(console, " links to it.");
       return Next::End;
     }

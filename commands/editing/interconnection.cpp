@@ -20,7 +20,7 @@ bool WantsAnotherLink(Console& console, const NetworkStore& store, int n) {
     console.PrintText("", Ending::LineEnd);
     console.SetColour(colours::Prompt);
     console.PrintText("Does Node #", Ending::Tight);
-    console.PrintNumber(static_cast<std::int16_t>(n), Ending::LineEnd);
+    console.PrintNumber(n, Ending::LineEnd);
     console.SetColour(colours::Ordinary);
     console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
     console.PrintText("connect TO another node (Y/N)?", Ending::LineEnd);
@@ -44,7 +44,7 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
     console.PrintText("", Ending::LineEnd);
     console.SetColour(colours::Prompt);
     console.PrintText("Connect node #", Ending::Tight);
-    console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
+    console.PrintNumber(n, Ending::Tight);
     console.PrintText(" TO what other node number?", Ending::LineEnd);
     console.SetColour(colours::Ordinary);
     console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
@@ -76,9 +76,9 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
     // slot index all the same.
     if (k == NODE_LIMIT) {
       console.PrintText("Node ", Ending::Tight);
-      console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
+      console.PrintNumber(n, Ending::Tight);
       console.PrintText(" has used its limit of", Ending::Tight);
-      console.PrintNumber(static_cast<std::int16_t>(NODE_LIMIT), Ending::Tight);
+      console.PrintNumber(NODE_LIMIT, Ending::Tight);
       PrintAndPause(console, " links to it.");
       return std::nullopt;
     }

@@ -1,7 +1,6 @@
 #include "commands/editing/new_session.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,7 +41,7 @@ void StartNewSession(Program& program) {
   console.MoveCursor(12, 1);
   console.PrintText("INITIALIZING +5,000 COMBINATIONS FOR USE...", Ending::LineEnd);
   // No key is read before the next screen clears it: shown now, or never.
-  console.Sleep(std::chrono::milliseconds(0));
+  console.Present();
   store.RecountNodes();
   for (int n = 1; n <= store.LastNode(); ++n) EraseNode(store, n);
 
@@ -53,7 +52,7 @@ void StartNewSession(Program& program) {
       // After an over-long line the prompt is printed again over the same rows, without clearing.
       console.MoveCursor(12, 1);
       console.PrintText("For Node #", Ending::Tight);
-      console.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
+      console.PrintNumber(n, Ending::Tight);
       console.PrintText(" enter up to a 80 character/1 line description or,", Ending::LineEnd);
       PrintPrompt(console, "enter ENDX when done.");
       line = console.ReadLine();

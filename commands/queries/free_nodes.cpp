@@ -22,12 +22,13 @@ void FindFreeNodes(Program& program) {
 bool ReportIfFree(Program& program, int i) {
   const NetworkStore& store = program.store;
   for (int m = 1; m <= store.LastNode(); ++m) {
-    if (m == i || store.NodeTable[m] == 0 || store.LinkTable[m][0] == END_MARK) continue;
+    // Only nodes in use with a live output count; i, at END_MARK, is never one of them.
+    if (store.NodeTable[m] == 0 || store.LinkTable[m][0] == END_MARK) continue;
     // Slot 0 is the status, never a target.
     for (int s = 1; s <= NODE_LIMIT; ++s)
       if (store.LinkTable[m][s] == i) return false;
   }
-  program.console.PrintNumber(static_cast<std::int16_t>(i), Ending::Tight);
+  program.console.PrintNumber(i, Ending::Tight);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "commands/queries/path_finder.h"
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -37,7 +36,7 @@ void ShowPath(Console& console, const PathEnumerator& paths, float from_value, s
   console.SetColour(colours::Prompt);
   console.PrintText("", Ending::LineEnd);
   console.PrintText("Node connections required =", Ending::Tight);
-  console.PrintNumber(static_cast<std::int16_t>(paths.Links()), Ending::LineEnd);
+  console.PrintNumber(paths.Links(), Ending::LineEnd);
   console.PrintText("Path Sum= ", Ending::NextZone);
   console.PrintNumber(paths.PathSum(), Ending::LineEnd);
   console.SetColour(colours::Ordinary);
@@ -50,7 +49,7 @@ void ShowPath(Console& console, const PathEnumerator& paths, float from_value, s
 void ShowSearching(Console& console) {
   console.MoveCursor(12, 27);
   console.PrintText("PROCESSING...", Ending::LineEnd);
-  console.Sleep(std::chrono::milliseconds(0));
+  console.Present();
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void PrintConfigurationReport(Program& program) {
     printer.PrintRule();
     printer.PrintRule();
     printer.PrintText("Node #", Ending::Tight);
-    printer.PrintNumber(static_cast<std::int16_t>(n), Ending::Tight);
+    printer.PrintNumber(n, Ending::Tight);
     printer.PrintText(" CONNECTS TO", Ending::LineEnd);
     PrintConnections(printer, store, n, [&](std::int16_t v) {
       printer.PrintNumber(v, Ending::Tight);
@@ -103,7 +103,7 @@ void PrintConfigurationReport(Program& program) {
       if (store.LinkTable[k][0] == 0) continue;
       for (int s = 1; s <= NODE_LIMIT; ++s) {
         if (store.LinkTable[k][s] != n) continue;
-        printer.PrintNumber(static_cast<std::int16_t>(k), Ending::LineEnd);
+        printer.PrintNumber(k, Ending::LineEnd);
         associated = true;
       }
     }

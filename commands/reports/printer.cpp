@@ -71,7 +71,7 @@ void Printer::PrintText(std::string_view text, Ending ending) {
   ApplyEnding(ending);
 }
 
-void Printer::PrintNumber(std::int16_t number, Ending ending) { PrintText(NumberText(number), ending); }
+void Printer::PrintNumber(int number, Ending ending) { PrintText(NumberText(number), ending); }
 
 void Printer::PrintNumber(float number, Ending ending) { PrintText(NumberText(number), ending); }
 

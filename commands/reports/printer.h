@@ -34,7 +34,7 @@ class Printer {
 
   // Text is code page 437. The endings act as on the console, over 80 columns.
   void PrintText(std::string_view text, Ending ending);
-  void PrintNumber(std::int16_t number, Ending ending);
+  void PrintNumber(int number, Ending ending);  // a whole number
   void PrintNumber(float number, Ending ending);
   void PrintSpaces(int count);
   // The title (with its own trailing blanks), the date, two blanks and the time, on one line.

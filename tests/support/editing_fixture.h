@@ -17,16 +17,8 @@ namespace korvale::testing {
 
 class EditingFixture : public DialogueFixture {
  protected:
-  // Links f to t in the given slot (the lowest empty one when 0) with its value; status 1.
-  void LinkInStore(int f, int t, float value = 0, int slot = 0) {
-    auto& row = store.LinkTable[f];
-    if (slot == 0)
-      for (slot = 1; row[slot] != 0; ++slot) {
-      }
-    row[slot] = static_cast<std::int16_t>(t);
-    row[0] = 1;
-    store.ValueTable[f][t] = value;
-  }
+  // The network builder's link, in this fixture's store.
+  void LinkInStore(int f, int t, float value = 0, int slot = 0) { testing::Link(store, f, t, value, slot); }
 
   // A LinkTable row: the status, then the first slots; the rest empty.
   static std::array<std::int16_t, NODE_LIMIT + 1> Slots(std::initializer_list<std::int16_t> front) {

@@ -19,7 +19,8 @@ class ProgramFixture : public ::testing::Test {
  protected:
   ProgramFixture() { console.set_failure_handler(&traps); }
 
-  // Runs a command the way a menu pass does: under GeneralTrap and the trap mechanism.
+  // Runs a command the way a menu pass does: in the ordinary colour, under GeneralTrap and the trap
+  // mechanism.
   void Run(Command command);
 
   // Queues keys: each character of text is one key.

@@ -21,10 +21,7 @@ class ConnectNodesTest : public DialogueFixture {
     TypeLine(value);
     Type("y" "n" "y");
   }
-  void Link(int f, int t, int slot) {
-    store.LinkTable[f][0] = 1;
-    store.LinkTable[f][slot] = static_cast<std::int16_t>(t);
-  }
+  void Link(int f, int t, int slot) { testing::Link(store, f, t, 0.0f, slot); }
 };
 
 std::string Padded(std::string text) {

@@ -29,14 +29,14 @@ TEST_F(NodeInformationTest, ShowsTargetsNineThenTenToAScreen) {
   EXPECT_EQ(RowTrimmed(3), "connects to node/s:");
   for (int k = 0; k < 9; ++k) {
     EXPECT_EQ(RowTrimmed(4 + 2 * k), " " + std::to_string(k + 2)) << Dump();
-    EXPECT_EQ(RowTrimmed(5 + 2 * k), "node " + std::to_string(k + 2));
+    EXPECT_EQ(RowTrimmed(5 + 2 * k), "Node " + std::to_string(k + 2));
   }
   EXPECT_EQ(RowTrimmed(23), "Press any key to continue...");
 
   RunUntilKeysRunOut("Y1\r ");
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(RowTrimmed(1 + 2 * k), " " + std::to_string(k + 11)) << Dump();
-    EXPECT_EQ(RowTrimmed(2 + 2 * k), "node " + std::to_string(k + 11));
+    EXPECT_EQ(RowTrimmed(2 + 2 * k), "Node " + std::to_string(k + 11));
   }
   EXPECT_EQ(RowTrimmed(8), "Press any key to continue...");
 
@@ -58,9 +58,9 @@ TEST_F(NodeInformationTest, ListsAssociatedNodesInAscendingOrder) {
   RunUntilKeysRunOut("Y2\r ");
   EXPECT_EQ(RowTrimmed(1), "'ASSOCIATED WITH' processing...");
   EXPECT_EQ(RowTrimmed(2), " 1");
-  EXPECT_EQ(RowTrimmed(3), "node 1");
+  EXPECT_EQ(RowTrimmed(3), "Node 1");
   EXPECT_EQ(RowTrimmed(4), " 5");
-  EXPECT_EQ(RowTrimmed(5), "node 5");
+  EXPECT_EQ(RowTrimmed(5), "Node 5");
   EXPECT_EQ(RowTrimmed(7), "Press any key to continue...");
 }
 
@@ -75,7 +75,7 @@ TEST_F(NodeInformationTest, ShutDownNodeConnectsToNoneButStaysAssociated) {
 
   RunUntilKeysRunOut("Y2\r ");
   EXPECT_EQ(RowTrimmed(2), " 1");
-  EXPECT_EQ(RowTrimmed(3), "node 1");
+  EXPECT_EQ(RowTrimmed(3), "Node 1");
 }
 
 TEST_F(NodeInformationTest, StatusZeroRowsAreNoLinks) {
@@ -102,7 +102,7 @@ TEST_F(NodeInformationTest, TypedValueIsShownAndComparedAsTyped) {
   UseNode(store, 5);
   RunUntilKeysRunOut("Y3.4\r");
   EXPECT_EQ(RowTrimmed(1), "Information on Node # 3.4");
-  EXPECT_EQ(RowTrimmed(2), "node 3");
+  EXPECT_EQ(RowTrimmed(2), "Node 3");
   EXPECT_EQ(RowTrimmed(4), " 1");
   RunUntilKeysRunOut("Y3.4\r ");
   EXPECT_EQ(RowTrimmed(1), "'ASSOCIATED WITH' processing...");
@@ -110,7 +110,7 @@ TEST_F(NodeInformationTest, TypedValueIsShownAndComparedAsTyped) {
 
   RunUntilKeysRunOut("Y2.5\r");  // node 2
   EXPECT_EQ(RowTrimmed(1), "Information on Node # 2.5");
-  EXPECT_EQ(RowTrimmed(2), "node 2");
+  EXPECT_EQ(RowTrimmed(2), "Node 2");
 }
 
 TEST_F(NodeInformationTest, TargetThatIsNoNodeNumberShowsWithoutDescription) {
@@ -118,7 +118,7 @@ TEST_F(NodeInformationTest, TargetThatIsNoNodeNumberShowsWithoutDescription) {
   store.LinkTable[1][2] = 77;  // no command stores such a target; it must still be shown safely
   RunUntilKeysRunOut("Y1\r");
   EXPECT_EQ(RowTrimmed(4), " 2");
-  EXPECT_EQ(RowTrimmed(5), "node 2");
+  EXPECT_EQ(RowTrimmed(5), "Node 2");
   EXPECT_EQ(RowTrimmed(6), " 77");
   EXPECT_EQ(RowTrimmed(7), "");
   EXPECT_EQ(RowTrimmed(9), "Press any key to continue...");

@@ -7,6 +7,7 @@
 
 #include "app/main_menu.h"
 #include "app/menu_commands.h"
+#include "support/network_builder.h"
 #include "support/print_capture.h"
 #include "support/program_fixture.h"
 
@@ -24,18 +25,13 @@ class SketchSheets : public testing::ProgramFixture {
     device.set_clock(ClockReading{2023, 11, 30, 17, 45, 9});
   }
 
-  void UseNodes(std::initializer_list<int> nodes) {
-    for (int n : nodes) {
-      store.NodeTable[n] = static_cast<std::int16_t>(n);
-      store.StoreDescription(n, "node " + std::to_string(n));
-    }
-  }
+  void UseNodes(std::initializer_list<int> nodes) { testing::UseNodes(store, nodes); }
 };
 
 // The five lines a node takes: its description, the channel's empty line, its box.
 std::vector<std::string> Sheet(int n, int indent) {
   const std::string blanks(static_cast<std::size_t>(indent), ' ');
-  return {Padded("node " + std::to_string(n)), "", blanks + "I----I",
+  return {Padded("Node " + std::to_string(n)), "", blanks + "I----I",
           blanks + "I  " + std::to_string(n) + " ", blanks + "I----I"};
 }
 
