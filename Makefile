@@ -9,11 +9,13 @@
 #   make bench          the path finder's benchmarks
 #   make soak           kill -9 at random moments during back-to-back saves, many times over
 
-# What the programs need to build.
-PROGRAM_PACKAGES := g++ cmake make pkg-config libncurses-dev
+# What the programs need to build: korvale needs ncursesw alone; korvale-net reads JSON and GraphML
+# with nlohmann-json and pugixml.
+PROGRAM_PACKAGES := g++ cmake make pkg-config libncurses-dev nlohmann-json3-dev libpugixml-dev
 # Added for the tests, the fuzzer and the benchmarks. The fuzzer's runtime follows the installed
 # clang (see deps); without it the fuzz test is left out.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang graphviz
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang graphviz \
+  python3-networkx python3-igraph
 # Added for the package: dpkg-buildflags and dpkg-shlibdeps.
 PACKAGE_PACKAGES := dpkg-dev
 

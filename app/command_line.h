@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvale {
 
@@ -19,8 +20,9 @@ struct CommandLine {
 // anywhere; «--» ends them. One FILE at most.
 CommandLine ParseCommandLine(int argc, char* argv[]);
 
-// The texts of --help and --version, each ending with a line end.
+// The texts of --help and --version, each ending with a line end. korvale-net's version text is
+// the same but for the program's name.
 std::string HelpText();
-std::string VersionText();
+std::string VersionText(std::string_view program = "korvale");
 
 }  // namespace korvale

@@ -27,9 +27,12 @@ configure_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/cha
 korvale_compressed(${PROJECT_BINARY_DIR}/doc/changelog)
 add_custom_target(korvale_docs ALL DEPENDS ${compressed_docs})
 
-install(TARGETS korvale korvale-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/doc/korvale.1.gz ${PROJECT_BINARY_DIR}/doc/korvale-net.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS korvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/doc/korvale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET korvale-net)
+  install(TARGETS korvale-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/doc/korvale-net.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

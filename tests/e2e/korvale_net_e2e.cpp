@@ -1,8 +1,5 @@
 // korvale-net run as a program on network files saved by the program's own writer.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/isolated_environment.h"
+#include "e2e/tool_run.h"
 #include "network/network_store.h"
 #include "network/path_enumerator.h"
 #include "storage/network_file.h"
@@ -27,80 +24,7 @@
 namespace korvale::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class KorvaleNetTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvale-net-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Saves the network as menu command 11 does and returns the file's name.
-  std::string Save(const NetworkStore& store, const std::string& name = "NET1") {
-    const std::string path = (dir_ / name).string();
-    WriteNetworkFile(path, TablesOf(store));
-    return path;
-  }
-
-  // Runs the program (a path, or a name looked up on the PATH) with its arguments; standard
-  // output and error go to files in the temp dir.
-  ToolRun Run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> environment = e2e::IsolatedEnvironment({});
-    std::vector<char*> envp = e2e::Pointers(environment);
-    pid_t pid = 0;
-    ToolRun run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadWhole(out);
-    run.err = ReadWhole(err);
-    return run;
-  }
-
-  ToolRun KorvaleNet(std::vector<std::string> args) {
-    args.insert(args.begin(), KORVALE_NET_BINARY);
-    return Run(std::move(args));
-  }
-
-  fs::path dir_;
-};
-
-void Link(NetworkStore& store, int from, int slot, int to, float value) {
-  for (int n : {from, to})
-    if (store.NodeTable[n] == 0) {
-      store.NodeTable[n] = static_cast<std::int16_t>(n);
-      store.LinkTable[n][0] = END_MARK;
-      store.StoreDescription(n, "node " + std::to_string(n));
-    }
-  store.LinkTable[from][0] = 1;
-  store.LinkTable[from][slot] = static_cast<std::int16_t>(to);
-  store.ValueTable[from][to] = value;
-}
+class KorvaleNetTest : public ToolTest {};
 
 // 1 -> 2 in slot 1, 1 -> 3 in slot 2, 2 -> 4, 3 -> 4; node 5 in use, shut down, linking to 4.
 NetworkStore Diamond() {
@@ -260,6 +184,7 @@ TEST_F(KorvaleNetTest, DrawsTheNetworkAsDot) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, R"dot(digraph network {
+  graph [layout=dot];
   node [shape=box];
   1 [label="1: Eye \"left\" \\N &amp;lt; R&amp;D"];
   2 [label="2: node 2"];

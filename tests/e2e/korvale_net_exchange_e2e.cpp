@@ -1,0 +1,459 @@
+// korvale-net's exchange with other network tools, its path listings as data, and its manners on
+// the command line, run as a program.
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/tool_run.h"
+#include "korvale_version.h"
+#include "network/network_store.h"
+#include "network/path_enumerator.h"
+#include "storage/network_file.h"
+#include "storage/network_file_samples.h"
+#include "text/code_page_437.h"
+
+namespace korvale::testing {
+namespace {
+
+class KorvaleNetExchangeTest : public ToolTest {
+ protected:
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The names in the scratch folder.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+};
+
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every node 1 to n links to every other: paths from 1 to n without end in any test's time.
+NetworkStore Complete(int n) {
+  NetworkStore store;
+  for (int from = 1; from <= n; ++from)
+    for (int to = 1, slot = 1; to <= n; ++to)
+      if (to != from) Link(store, from, slot++, to, 0.5f);
+  return store;
+}
+
+TEST_F(KorvaleNetExchangeTest, ExportedNetworksImportToTheSameBytes) {
+  Write("SAMPLE", NetworkFileBytes(TablesOf(SampleNetwork())));
+  for (const std::string& source : {std::string(KORVALE_DEMO_NETWORK), Path("SAMPLE")}) {
+    const std::string original = ReadWhole(source);
+    for (const std::string format : {"json", "graphml"}) {
+      const ToolRun exported = KorvaleNet({"export", "--format", format, source});
+      ASSERT_EQ(exported.status, 0) << exported.err;
+      EXPECT_EQ(exported.err, "");
+      const std::string file = Path("net." + format);
+      Write("net." + format, exported.out);
+      // The form from the name's ending, from --format, and from standard input.
+      const ToolRun by_name = KorvaleNet({"import", file, Path("BACK")});
+      EXPECT_EQ(by_name.status, 0) << by_name.err;
+      EXPECT_EQ(by_name.out + by_name.err, "");
+      EXPECT_EQ(ReadWhole(Path("BACK")), original) << source << " " << format;
+      RunOptions from_input;
+      from_input.input = file;
+      const ToolRun piped = KorvaleNet({"import", "--form=" + format, "-", Path("BACK2")}, from_input);
+      EXPECT_EQ(piped.status, 0) << piped.err;
+      EXPECT_EQ(ReadWhole(Path("BACK2")), original) << source << " " << format << " from standard input";
+    }
+  }
+}
+
+TEST_F(KorvaleNetExchangeTest, ASpreadsheetEdgeListBecomesANetworkFile) {
+  Write("links.csv", "Source,Target,Weight\r\nEye,Motor,0.5\r\nEye,Lamp,-1\r\nMotor,Lamp,\r\n");
+  Write("nodes.csv", "id,label\r\nEye,Left eye\r\nMotor,Left wheel\r\nLamp,Warning lamp\r\nSpare,\r\n");
+  ToolRun run = KorvaleNet({"import", Path("links.csv"), Path("NET"), "--nodes", Path("nodes.csv")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = KorvaleNet({"check", Path("NET")});
+  EXPECT_EQ(run.out, Path("NET") + ": a network of 4 nodes\n");
+  run = KorvaleNet({"paths", Path("NET"), "1", "3"});
+  EXPECT_EQ(run.out, "1 3  links=1  sum=-1\n1 2 3  links=2  sum=.5\n2 paths\n");
+  run = KorvaleNet({"export", "--format", "csv", Path("NET")});
+  EXPECT_EQ(run.out, "from,to,value\r\n1,2,0.5\r\n1,3,-1\r\n2,3,0\r\n");
+}
+
+TEST_F(KorvaleNetExchangeTest, RefusedInputWritesNothing) {
+  Write("OLD", NetworkFileBytes(TablesOf(SmallNetwork())));
+  const std::string old_bytes = ReadWhole(Path("OLD"));
+  Write("bad.json", "{\"nodes\": [{\"number\": 1}], \"links\": [{\"from\": 1, \"to\": 1}]}");
+  Write("bad.graphml", "<graphml><graph edgedefault=\"directed\"><node id=\"1\"/>\n<edge source=\"1\" target=\"9\"/></graph></graphml>");
+  Write("bad.csv", "from,to\n1,2\n2,\"3\n");
+  Write("good.csv", "from,to\n1,2\n");
+  Write("bad-nodes.csv", "number,description\n1,5 €\n");
+  ::truncate(Path("huge.json").c_str(), 0);
+  std::ofstream(dir_ / "huge.json").close();
+  ASSERT_EQ(::truncate(Path("huge.json").c_str(), (16 << 20) + 1), 0);  // sparse: no disk taken
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string error;  // the whole of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"import", Path("bad.json"), Path("OLD")}, 2, "korvale-net: " + Path("bad.json") + ": /links/0: a link of node 1 to itself\n"},
+      {{"import", Path("bad.json"), Path("NEW")}, 2, "korvale-net: " + Path("bad.json") + ": /links/0: a link of node 1 to itself\n"},
+      {{"import", Path("bad.graphml"), Path("NEW")}, 2,
+       "korvale-net: " + Path("bad.graphml") + ": line 2, <edge source=\"1\" target=\"9\">: no node '9' in the graph\n"},
+      {{"import", Path("bad.csv"), Path("OLD")}, 2, "korvale-net: " + Path("bad.csv") + ": line 3: a quoted field does not end\n"},
+      {{"import", Path("good.csv"), Path("OLD"), "--nodes", Path("bad-nodes.csv")}, 2,
+       "korvale-net: " + Path("bad-nodes.csv") + ": line 2: the description holds U+20AC, a character code page 437 lacks\n"},
+      {{"import", Path("none.json"), Path("NEW")}, 2, "korvale-net: " + Path("none.json") + ": No such file or directory\n"},
+      {{"import", Path("huge.json"), Path("NEW")}, 2,
+       "korvale-net: " + Path("huge.json") + ": larger than 16 MiB, more than any network needs\n"},
+      {{"import", Path("good.csv"), Path("no-folder/NEW")}, 1, "korvale-net: " + Path("no-folder/NEW") + ": No such file or directory\n"},
+      {{"import", "--format", "xml", Path("good.csv"), Path("NEW")}, 2,
+       "korvale-net: --format must be json, graphml or csv, not 'xml'; 'korvale-net import --help' shows the usage\n"},
+      {{"import", Path("bad.json"), Path("NEW"), "--nodes", Path("good.csv")}, 2,
+       "korvale-net: --nodes goes with an edge list (--format csv); 'korvale-net import --help' shows the usage\n"},
+      {{"import", Path("good.csv")}, 2, "korvale-net: import needs INPUT OUTPUT; 'korvale-net import --help' shows the usage\n"},
+  };
+  const std::set<std::string> before = Names();
+  for (const Case& c : cases) {
+    const ToolRun run = KorvaleNet(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[1];
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Names(), before) << "a file was left behind";
+    EXPECT_EQ(ReadWhole(Path("OLD")), old_bytes);
+  }
+}
+
+TEST_F(KorvaleNetExchangeTest, PathsAsJsonLinesAndTsvHoldOnlyTheData) {
+  NetworkStore store;
+  for (int n = 1; n <= 7; ++n)
+    for (int t = n + 1, slot = 1; t <= 8; ++t) Link(store, n, slot++, t, 0.1f * static_cast<float>(n * t) - 2.0f);
+  const std::string file = Save(store);
+  NetworkStore loaded;
+  ApplyTables(ReadNetworkFile(file), loaded);
+
+  ToolRun run = KorvaleNet({"paths", file, "1", "8", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 64u);  // every subset of nodes 2 to 7
+  PathEnumerator paths(loaded, 1, 8);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_TRUE(paths.Next());
+    const nlohmann::json path = nlohmann::json::parse(lines[i]);  // each line a whole JSON object
+    EXPECT_EQ(path.size(), 4u);
+    EXPECT_EQ(path.at("number").get<std::uint64_t>(), i + 1);
+    const std::span<const std::int16_t> expected = paths.PathList();
+    EXPECT_EQ(path.at("nodes").get<std::vector<int>>(), std::vector<int>(expected.begin(), expected.end()));
+    EXPECT_EQ(path.at("links").get<int>(), paths.Links());
+    EXPECT_EQ(static_cast<float>(path.at("sum").get<double>()), paths.PathSum()) << lines[i];
+  }
+
+  run = KorvaleNet({"paths", file, "1", "8", "--form=tsv", "--lim=3"});
+  EXPECT_EQ(run.out,
+            "number\tnodes\tlinks\tsum\n"
+            "1\t1 8\t1\t-1.2\n"
+            "2\t1 7 8\t2\t2.3\n"
+            "3\t1 6 8\t2\t1.4\n");
+  for (const std::string format : {"tsv", "json"}) {
+    run = KorvaleNet({"paths", "--count", file, "1", "8", "--format", format});
+    EXPECT_EQ(run.out, "64\n") << format;
+    EXPECT_EQ(run.err, "");
+  }
+  run = KorvaleNet({"paths", file, "1", "8", "--format", "xml"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "korvale-net: --format must be text, tsv or json, not 'xml'; 'korvale-net paths --help' shows the usage\n");
+}
+
+TEST_F(KorvaleNetExchangeTest, AListingStopsAtTheFirstFailedWrite) {
+  const std::string file = Save(Complete(14));  // billions of paths
+  for (const std::string format : {"text", "json"}) {
+    RunOptions full;
+    full.output_fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full.output_fd, 0);
+    ToolRun run = KorvaleNet({"paths", file, "1", "14", "--format", format}, full);
+    ::close(full.output_fd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "korvale-net: cannot write the output: No space left on device\n");
+
+    for (const bool ignored : {true, false}) {
+      int ends[2];
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      ::close(ends[0]);  // nobody reads
+      RunOptions closed;
+      closed.output_fd = ends[1];
+      closed.ignore_sigpipe = ignored;
+      run = KorvaleNet({"paths", file, "1", "14", "--format", format}, closed);
+      ::close(ends[1]);
+      if (ignored) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "korvale-net: cannot write the output: Broken pipe\n");
+      } else {
+        EXPECT_EQ(run.signal, SIGPIPE);  // the quiet end a pipeline expects
+        EXPECT_EQ(run.err, "");
+      }
+    }
+  }
+}
+
+// Reads what a terminal shows until it holds `wanted` or the program ends.
+std::string ReadTerminal(int master, const std::string& wanted, std::chrono::seconds patience) {
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      seen.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EAGAIN) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
+      break;  // the program closed the terminal
+    }
+  }
+  return seen;
+}
+
+// Reads a pipe to its end, keeping the number of lines and the last of them; stops reading while
+// paused.
+struct LineCounter {
+  std::uint64_t lines = 0;
+  std::string last;
+  bool whole = true;  // the last line ended
+  std::atomic<bool> paused{false};
+
+  void Read(int fd) {
+    std::string line;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      while (paused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (ssize_t i = 0; i < got; ++i) {
+        if (buffer[i] != '\n') {
+          line += buffer[i];
+          continue;
+        }
+        ++lines;
+        last = std::move(line);
+        line.clear();
+      }
+    }
+    whole = line.empty();
+  }
+};
+
+TEST_F(KorvaleNetExchangeTest, ALongListingShowsItsProgressOnATerminalAndEndsAtCtrlC) {
+  const std::string file = Save(Complete(14));
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  LineCounter listing;
+  std::thread reader([&] { listing.Read(ends[0]); });
+  std::string shown;
+  RunOptions options;
+  options.error_fd = terminal;
+  options.output_fd = ends[1];
+  options.while_running = [&](pid_t pid) {
+    ::close(terminal);
+    ::close(ends[1]);
+    shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
+    // Ctrl-C while the output waits on its reader: what was found still goes out, once it reads.
+    listing.paused = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listing.paused = false;
+  };
+  const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--format", "tsv"}, options);
+  reader.join();
+  ::close(ends[0]);
+  shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
+  ::close(master);
+
+  EXPECT_EQ(run.signal, SIGINT);  // ends as Ctrl-C ends a program
+  ASSERT_NE(shown.find("\rkorvale-net: "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" paths so far, "), std::string::npos) << shown;
+  const std::size_t told = shown.find("korvale-net: interrupted after ");
+  ASSERT_NE(told, std::string::npos) << shown;
+  EXPECT_EQ(shown[told - 1], '\r') << "the progress line is cleared first";
+  const std::uint64_t count = std::stoull(shown.substr(told + std::strlen("korvale-net: interrupted after ")));
+  // Every path found is on standard output, whole: the header and one row each.
+  EXPECT_EQ(listing.lines, count + 1);
+  EXPECT_TRUE(listing.whole);
+  EXPECT_EQ(listing.last.substr(0, std::to_string(count).size() + 1), std::to_string(count) + "\t");
+}
+
+TEST_F(KorvaleNetExchangeTest, NothingOfTheProgressAppearsWithoutATerminal) {
+  const std::string file = Save(Complete(14));
+  RunOptions options;
+  options.output_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.while_running = [](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the quiet first second
+    ::kill(pid, SIGINT);
+  };
+  const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--count"}, options);
+  ::close(options.output_fd);
+  EXPECT_EQ(run.signal, SIGINT);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(KorvaleNetExchangeTest, CommandLineMannersOfAGnuTool) {
+  const std::string file = Save(SmallNetwork());
+  const std::string version_line = "korvale-net (KORVALE) " + std::string(KORVALE_VERSION) + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;  // what standard output starts with
+    std::string error;      // the whole of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, version_line, ""},
+      {{"--vers"}, 0, version_line, ""},
+      {{"--help"}, 0, "Usage: korvale-net COMMAND ARGUMENTS...\n", ""},
+      {{"-h"}, 0, "Usage: korvale-net COMMAND ARGUMENTS...\n", ""},
+      {{"export", "--help", "--bogus"}, 2, "", "korvale-net: unknown option --bogus; 'korvale-net export --help' shows the usage\n"},
+      {{"import", "--he"}, 0, "Usage: korvale-net import [--format json|graphml|csv] INPUT OUTPUT [--nodes NODES.csv]\n", ""},
+      {{"--bogus"}, 2, "", "korvale-net: unknown option --bogus; 'korvale-net --help' shows the usage\n"},
+      {{"-x", "check", file}, 2, "", "korvale-net: unknown option -x; 'korvale-net --help' shows the usage\n"},
+      {{"check", file, "-q"}, 2, "", "korvale-net: unknown option -q; 'korvale-net check --help' shows the usage\n"},
+      {{"paths", file, "1", "4", "--limit"}, 2, "", "korvale-net: --limit needs a value; 'korvale-net paths --help' shows the usage\n"},
+      {{"paths", file, "1", "4", "--count=yes"}, 2, "", "korvale-net: --count takes no value; 'korvale-net paths --help' shows the usage\n"},
+      {{"paths", file, "1", "4", "--cou"}, 0, "1 path\n", ""},
+      {{"paths", "--", file, "1", "4"}, 0, "1 4  links=1  sum=-.25\n", ""},
+      {{"check", "--", "-name"}, 2, "", "korvale-net: -name: No such file or directory\n"},
+      {{"frob"}, 2, "", "korvale-net: unknown command 'frob'; 'korvale-net --help' shows the usage\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = KorvaleNet(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    EXPECT_EQ(run.out.substr(0, c.out_start.size()), c.out_start) << c.args[0];
+    if (c.out_start.empty()) {
+      EXPECT_EQ(run.out, "") << c.args[0];
+    }
+    EXPECT_EQ(run.err, c.error) << c.args[0];
+  }
+  const ToolRun version = KorvaleNet({"--version"});
+  EXPECT_NE(version.out.find("The KORVALE authors"), std::string::npos);
+  EXPECT_NE(version.out.find("MIT"), std::string::npos);
+}
+
+TEST_F(KorvaleNetExchangeTest, ADenseNetworksPictureNamesAFastLayout) {
+  const ToolRun sparse = KorvaleNet({"dot", Save(SmallNetwork(), "SMALL")});
+  EXPECT_NE(sparse.out.find("\n  graph [layout=dot];\n"), std::string::npos);
+  const ToolRun dense = KorvaleNet({"dot", Save(Complete(11), "DENSE")});  // 110 links
+  EXPECT_NE(dense.out.find("\n  graph [layout=sfdp, overlap=prism];\n"), std::string::npos);
+}
+
+// Debian's own Python, which sees Debian's python3-networkx and python3-igraph (a Python of one's
+// own on the PATH may not); "" when there is none.
+std::string DebianPython() {
+  const std::string python = KORVALE_DEBIAN_PYTHON;
+  return !python.empty() && ::access(python.c_str(), X_OK) == 0 ? python : "";
+}
+
+// Prints, as JSON, every node of the GraphML file (id, number, description, status) and every edge
+// (source, target, value, slot) as the library reads them.
+const char* const READ_WITH_NETWORKX = R"(
+import json, sys
+import networkx
+graph = networkx.read_graphml(sys.argv[1])
+print(json.dumps({
+    "directed": graph.is_directed(),
+    "nodes": sorted([[int(n), d["number"], d.get("description", ""), d["status"]] for n, d in graph.nodes(data=True)]),
+    "edges": sorted([[int(a), int(b), d["value"], d["slot"]] for a, b, d in graph.edges(data=True)])}))
+)";
+const char* const READ_WITH_IGRAPH = R"(
+import json, sys
+import igraph
+graph = igraph.Graph.Read_GraphML(sys.argv[1])
+ids = graph.vs["id"]
+print(json.dumps({
+    "directed": graph.is_directed(),
+    "nodes": sorted([[int(v["id"]), int(v["number"]), v["description"], v["status"]] for v in graph.vs]),
+    "edges": sorted([[int(ids[e.source]), int(ids[e.target]), e["value"], int(e["slot"])] for e in graph.es])}))
+)";
+
+TEST_F(KorvaleNetExchangeTest, NetworkxAndIgraphReadEveryNodeLinkAndValue) {
+  const std::string python = DebianPython();
+  if (python.empty()) GTEST_SKIP() << "no Debian python3";
+  // Holes, a shut-down node, an emptied one, code page 437 letters and values at the edges of
+  // single precision.
+  NetworkStore store = SampleNetwork();
+  store.ValueTable[1][3] = 3.4028235e38f;
+  store.ValueTable[1][7] = 1e-45f;
+  const std::string exported = KorvaleNet({"export", "--format=graphml", Save(store)}).out;
+  Write("net.graphml", exported);
+  NetworkStore loaded;
+  ApplyTables(ReadNetworkFile(Path("NET1")), loaded);
+
+  nlohmann::json expected_nodes = nlohmann::json::array();
+  const char* const STATES[] = {"linked", "shut down", "without links", "emptied"};
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if (loaded.NodeTable[n] == 0) continue;
+    std::string description = Cp437ToUtf8(loaded.DescriptionOf(n));
+    description.erase(description.find_last_not_of(' ') + 1);
+    const std::int16_t status = loaded.LinkTable[n][0];
+    bool targets = false;
+    for (int s = 1; s <= NODE_LIMIT; ++s) targets = targets || loaded.LinkTable[n][s] != 0;
+    const char* state = status == 0 ? STATES[3] : status != END_MARK ? STATES[0] : targets ? STATES[1] : STATES[2];
+    expected_nodes.push_back({n, n, description, state});
+  }
+  std::vector<std::array<double, 4>> expected_edges;
+  for (int n = 1; n <= NODE_LIMIT; ++n)
+    for (int s = 1; s <= NODE_LIMIT; ++s)
+      if (loaded.NodeTable[n] != 0 && loaded.LinkTable[n][s] != 0)
+        expected_edges.push_back({double(n), double(loaded.LinkTable[n][s]), 0.0, double(s)});
+  std::sort(expected_edges.begin(), expected_edges.end());
+
+  int read_by = 0;
+  for (const auto& [library, script] : {std::pair{"networkx", READ_WITH_NETWORKX}, std::pair{"igraph", READ_WITH_IGRAPH}}) {
+    if (Run({python, "-I", "-c", std::string("import ") + library}).status != 0) continue;
+    const ToolRun run = Run({python, "-I", "-c", script, Path("net.graphml")});
+    ASSERT_EQ(run.status, 0) << library << ": " << run.err;
+    const nlohmann::json read = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(read.at("directed").get<bool>()) << library;
+    EXPECT_EQ(read.at("nodes"), expected_nodes) << library;
+    const nlohmann::json& edges = read.at("edges");
+    ASSERT_EQ(edges.size(), expected_edges.size()) << library;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      const int from = edges[i][0].get<int>();
+      const int to = edges[i][1].get<int>();
+      EXPECT_EQ(from, expected_edges[i][0]) << library;
+      EXPECT_EQ(to, expected_edges[i][1]) << library;
+      EXPECT_EQ(edges[i][3].get<int>(), expected_edges[i][3]) << library;
+      // The double read back is the single the file holds.
+      EXPECT_EQ(static_cast<float>(edges[i][2].get<double>()), loaded.ValueTable[from][to]) << library << " " << from << "->" << to;
+    }
+    ++read_by;
+  }
+  if (read_by == 0) GTEST_SKIP() << "neither networkx nor igraph is installed for " << python;
+}
+
+}  // namespace
+}  // namespace korvale::testing

@@ -1,0 +1,136 @@
+// korvale-net and other command-line programs run from a test, in a scratch folder of its own.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "e2e/isolated_environment.h"
+#include "network/network_store.h"
+#include "storage/network_file.h"
+
+namespace korvale::testing {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;  // the exit status, or -1 when a signal ended the program
+  int signal = 0;   // that signal
+  std::string out;
+  std::string err;
+};
+
+// Where a run's standard streams go and what it starts with. By default standard input is
+// /dev/null and standard output and error are files read back into the ToolRun.
+struct RunOptions {
+  std::string input = "/dev/null";
+  int output_fd = -1;  // instead of the file: this descriptor (a pipe, /dev/full)
+  int error_fd = -1;   // instead of the file: this descriptor (a terminal)
+  bool ignore_sigpipe = false;
+  // Called with the program's process id while it runs (to signal it); the run then waits for it.
+  std::function<void(pid_t)> while_running;
+};
+
+inline std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  // Generous, for loaded and sanitized builds: a run still going then has hung, and is ended.
+  static constexpr std::chrono::seconds DEADLINE{120};
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvale-net-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Saves the network as menu command 11 does and returns the file's name.
+  std::string Save(const NetworkStore& store, const std::string& name = "NET1") {
+    const std::string path = (dir_ / name).string();
+    WriteNetworkFile(path, TablesOf(store));
+    return path;
+  }
+
+  // Runs the program (a path, or a name looked up on the PATH) with its arguments, in an
+  // environment built from nothing.
+  ToolRun Run(std::vector<std::string> args, const RunOptions& options = {}) {
+    std::vector<char*> argv = e2e::Pointers(args);
+    std::vector<std::string> environment = e2e::IsolatedEnvironment({});
+    std::vector<char*> envp = e2e::Pointers(environment);
+    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int in = ::open(options.input.c_str(), O_RDONLY);
+      const int out_fd = options.output_fd >= 0 ? options.output_fd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err_fd = options.error_fd >= 0 ? options.error_fd : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);
+      ::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execvpe(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ToolRun run;
+    if (pid < 0) return run;
+    if (options.while_running) options.while_running(pid);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + DEADLINE;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << args[0] << " did not end";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (options.output_fd < 0) run.out = ReadWhole(out);
+    if (options.error_fd < 0) run.err = ReadWhole(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  ToolRun KorvaleNet(std::vector<std::string> args, const RunOptions& options = {}) {
+    args.insert(args.begin(), KORVALE_NET_BINARY);
+    return Run(std::move(args), options);
+  }
+
+  fs::path dir_;
+};
+
+// Links from to to in the given slot, putting both nodes in use first.
+inline void Link(NetworkStore& store, int from, int slot, int to, float value) {
+  for (int n : {from, to})
+    if (store.NodeTable[n] == 0) {
+      store.NodeTable[n] = static_cast<std::int16_t>(n);
+      store.LinkTable[n][0] = END_MARK;
+      store.StoreDescription(n, "node " + std::to_string(n));
+    }
+  store.LinkTable[from][0] = 1;
+  store.LinkTable[from][slot] = static_cast<std::int16_t>(to);
+  store.ValueTable[from][to] = value;
+}
+
+}  // namespace korvale::testing

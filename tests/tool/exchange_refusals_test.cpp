@@ -1,0 +1,162 @@
+// Input that is no network is refused naming its place, in every exchange form.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tool/csv_format.h"
+#include "tool/graphml_format.h"
+#include "tool/json_format.h"
+#include "tool/network_document.h"
+
+namespace korvale::testing {
+namespace {
+
+enum class Form { Json, Graphml, Csv };
+
+struct Refusal {
+  Form form;
+  std::string input;
+  std::string message;           // what() of the refusal
+  std::string nodes = "";        // the node list of a CSV edge list, when not empty
+};
+
+// The message of the refusal, or "" when the input was taken.
+std::string Refused(const Refusal& c) {
+  try {
+    switch (c.form) {
+      case Form::Json: TablesOfDocument(DocumentOfJson(c.input)); break;
+      case Form::Graphml: TablesOfDocument(DocumentOfGraphml(c.input)); break;
+      case Form::Csv: {
+        std::optional<CsvInput> nodes;
+        if (!c.nodes.empty()) nodes = CsvInput{c.nodes, "nodes.csv"};
+        TablesOfDocument(DocumentOfCsv(CsvInput{c.input, "edges.csv"}, nodes));
+        break;
+      }
+    }
+  } catch (const ImportRefusal& refusal) {
+    return refusal.what();
+  }
+  return "";
+}
+
+std::string JsonNodes(int count) {
+  std::string nodes;
+  for (int n = 1; n <= count; ++n) nodes += (n > 1 ? "," : "") + std::string("{\"number\":") + std::to_string(n) + "}";
+  return nodes;
+}
+
+std::string Graphml(const std::string& graph, const std::string& keys = "", const std::string& edgedefault = "directed") {
+  return "<?xml version=\"1.0\"?>\n<graphml xmlns=\"http://graphml.graphdrawing.org/xmlns\">\n" + keys +
+         "<graph edgedefault=\"" + edgedefault + "\">\n" + graph + "</graph>\n</graphml>\n";
+}
+
+const std::string NODES_1_2 = "<node id=\"1\"/><node id=\"2\"/>\n";
+const std::string VALUE_KEY = "<key id=\"w\" for=\"edge\" attr.name=\"weight\" attr.type=\"double\"/>\n";
+
+TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
+  std::string many_ids;
+  for (int n = 0; n <= 50; ++n) many_ids += "<node id=\"n" + std::to_string(n) + "\"/>\n";
+  std::string many_rows = "from,to\n";
+  for (int n = 0; n < 26; ++n) many_rows += "a" + std::to_string(n) + ",b" + std::to_string(n) + "\n";
+
+  const std::vector<Refusal> cases = {
+      // JSON: malformed input, the shape, then what no network can be.
+      {Form::Json, "{\"nodes\": [\n  {\"number\": 1,}\n]}", "line 2, column 16: malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal"},
+      {Form::Json, "[1, 2]", "the JSON is no object with \"nodes\" and \"links\""},
+      {Form::Json, "{\"links\": []}", "no \"nodes\" list"},
+      {Form::Json, "{\"version\": 2, \"nodes\": []}", "/version: only version 1 is known"},
+      {Form::Json, "{\"nodes\": {}}", "/nodes: not a JSON list"},
+      {Form::Json, "{\"nodes\": [7]}", "/nodes/0: not a JSON object"},
+      {Form::Json, "{\"nodes\": [{\"description\": \"x\"}]}", "/nodes/0: no \"number\""},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(50) + ",{\"number\": 1}]}", "/nodes/50: more than 50 nodes"},
+      {Form::Json, "{\"nodes\": [{\"number\": 51}]}", "/nodes/0/number: 51 is not a node number from 1 to 50"},
+      {Form::Json, "{\"nodes\": [{\"number\": 0}]}", "/nodes/0/number: 0 is not a node number from 1 to 50"},
+      {Form::Json, "{\"nodes\": [{\"number\": 2.5}]}", "/nodes/0/number: not a whole number"},
+      {Form::Json, "{\"nodes\": [{\"number\": \"2\"}]}", "/nodes/0/number: not a whole number"},
+      {Form::Json, "{\"nodes\": [{\"number\": 2}, {\"number\": 2}]}", "/nodes/1/number: node 2 is listed twice"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1, \"description\": \"" + std::string(81, 'x') + "\"}]}",
+       "/nodes/0/description: the description is longer than 80 characters (81)"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1, \"description\": \"5 €\"}]}",
+       "/nodes/0/description: the description holds U+20AC, a character code page 437 lacks"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1, \"description\": \"tab\\there\"}]}",
+       "/nodes/0/description: the description holds U+0009, a character code page 437 lacks"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1, \"description\": \"left → right\"}]}",
+       "/nodes/0/description: the description holds '→' (code 26), which a network file cannot hold in a description"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1, \"description\": 5}]}", "/nodes/0/description: not a JSON string"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1, \"status\": \"asleep\"}]}",
+       "/nodes/0/status: the status is none of \"linked\", \"shut down\", \"without links\", \"emptied\""},
+      {Form::Json, "{\"nodes\": [{\"number\": 1}], \"links\": [{\"from\": 1, \"to\": 9}]}", "/links/0/to: node 9 is not in the network"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1}], \"links\": [{\"from\": 60, \"to\": 1}]}", "/links/0/from: node 60 is not in the network"},
+      {Form::Json, "{\"nodes\": [{\"number\": 1}], \"links\": [{\"from\": 1, \"to\": 1}]}", "/links/0: a link of node 1 to itself"},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(2) + "], \"links\": [{\"from\": 1, \"to\": 2}, {\"from\": 1, \"to\": 2}]}",
+       "/links/1: node 1 links to node 2 twice"},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(3) + "], \"links\": [{\"from\": 1, \"to\": 2, \"slot\": 51}]}",
+       "/links/0/slot: slot 51 is outside 1 to 50"},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(3) + "], \"links\": [{\"from\": 1, \"to\": 2, \"slot\": 4}, {\"from\": 1, \"to\": 3, \"slot\": 4}]}",
+       "/links/1/slot: slot 4 of node 1 holds another link"},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(2) + "], \"links\": [{\"from\": 1, \"to\": 2, \"value\": 1e39}]}",
+       "line 1, column 80: the number 1e39 is beyond single precision"},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(2) + "], \"links\": [{\"from\": 1, \"to\": 2, \"value\": \"1\"}]}",
+       "/links/0/value: not a number"},
+      {Form::Json, "{\"nodes\": [], \"kept\": {\"targets\": [{\"from\": 1, \"slot\": 0, \"to\": 2}]}}",
+       "/kept/targets/0/slot: slot 0 is outside 1 to 50"},
+      {Form::Json, "{\"nodes\": [], \"kept\": {\"statuses\": [{\"number\": 1, \"status\": 40000}]}}",
+       "/kept/statuses/0/status: link status 40000 is outside -32768 to 32767"},
+      {Form::Json, "{\"nodes\": [], \"kept\": {\"values\": [{\"from\": 1, \"to\": 51, \"value\": 1}]}}",
+       "/kept/values/0/to: 51 is outside 0 to 50"},
+      {Form::Json, "{\"nodes\": [], \"kept\": {\"blank\": [0]}}", "/kept/blank/0: 0 is not a node number from 1 to 50"},
+
+      // GraphML.
+      {Form::Graphml, "<graphml><graph>\n<node id=\"1\">\n</graph></graphml>", "line 3, column 3: malformed XML: Start-end tags mismatch"},
+      {Form::Graphml, "<gexf><graph/></gexf>", "line 1, <gexf>: not GraphML: the document is no <graphml>"},
+      {Form::Graphml, "<graphml/>", "line 1, <graphml>: no <graph>"},
+      {Form::Graphml, Graphml("") + "", ""},  // an empty graph is an empty network
+      {Form::Graphml, "<graphml><graph/>\n<graph id=\"b\"/></graphml>", "line 2, <graph id=\"b\">: more than one graph"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"/>\n", "", "undirected"),
+       "line 5, <edge source=\"1\" target=\"2\">: an undirected edge; links lead one way"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<hyperedge/>\n"), "line 5, <hyperedge>: a hyperedge; links join two nodes"},
+      {Form::Graphml, Graphml("<node id=\"1\"><graph/></node>\n"), "line 4, <graph>: a nested graph"},
+      {Form::Graphml, Graphml("<node/>\n"), "line 4, <node>: a node without an id"},
+      {Form::Graphml, Graphml("<node id=\"a\"/>\n<node id=\"a\"/>\n"), "line 5, <node id=\"a\">: node 'a' twice"},
+      {Form::Graphml, Graphml(many_ids), "line 54, <node id=\"n50\">: more than 50 nodes"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"3\"/>\n"),
+       "line 5, <edge source=\"1\" target=\"3\">: no node '3' in the graph"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"2\" target=\"2\"/>\n"), "line 5, <edge source=\"2\" target=\"2\">: a link of node 2 to itself"},
+      {Form::Graphml, Graphml("<node id=\"a\"/><node id=\"b\"/>\n<edge source=\"a\" target=\"b\"/>\n<edge source=\"a\" target=\"b\"/>\n"),
+       "line 6, <edge source=\"a\" target=\"b\">: node 'a' links to node 'b' twice"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"><data key=\"w\">heavy</data></edge>\n", VALUE_KEY),
+       "line 6, <edge source=\"1\" target=\"2\">: value 'heavy' is not a number"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"><data key=\"w\">INF</data></edge>\n", VALUE_KEY),
+       "line 6, <edge source=\"1\" target=\"2\">: value 'INF' is not a number"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"><data key=\"w\">-4e38</data></edge>\n", VALUE_KEY),
+       "line 6, <edge source=\"1\" target=\"2\">: value -4e38 is not a finite single"},
+      {Form::Graphml,
+       Graphml("<data key=\"k\">{\"targets\": [{\"from\": 1}]}</data>\n",
+               "<key id=\"k\" for=\"graph\" attr.name=\"kept\" attr.type=\"string\"/>\n"),
+       "line 5, <data key=\"k\">: /targets/0: no \"slot\""},
+
+      // CSV edge lists and node lists.
+      {Form::Csv, "", "edges.csv: no header line"},
+      {Form::Csv, "from,weight\n1,2\n", "edges.csv: line 1: the header names a from column and a to column, or neither"},
+      {Form::Csv, "from,to\n1,\"2\n", "edges.csv: line 2: a quoted field does not end"},
+      {Form::Csv, "from,to\n1,2\"x\"\n", "edges.csv: line 2: a quote inside a field that is not quoted"},
+      {Form::Csv, "from,to\n1,\"2\"x\n", "edges.csv: line 2: text after the closing quote of a field"},
+      {Form::Csv, "from,to\n\n1\n", "edges.csv: line 3: no to field"},
+      {Form::Csv, "from,to\n ,2\n", "edges.csv: line 2: an empty from field"},
+      {Form::Csv, "from,to,value\r\n1,2,x\r\n", "edges.csv: line 2: value 'x' is not a number"},
+      {Form::Csv, "from,to,value\n1,2,1e39\n", "edges.csv: line 2: value 1e39 is not a finite single"},
+      {Form::Csv, many_rows, "edges.csv: line 27: more than 50 nodes"},
+      {Form::Csv, "from,to\n1,2\n3,3\n", "edges.csv: line 3: a link of node 3 to itself"},
+      {Form::Csv, "from,to\nx,y\nx,y\n", "edges.csv: line 3: node 'x' links to node 'y' twice"},
+      {Form::Csv, "from,to\n1,2\n", "nodes.csv: line 3: node '1' is listed twice", "number,description\n1,a\n1,b\n"},
+      {Form::Csv, "from,to\n1,2\n", "nodes.csv: line 2: the description is longer than 80 characters (81)",
+       "number,description\n1," + std::string(81, 'y') + "\n"},
+      {Form::Csv, "from,to\n1,2\n", "nodes.csv: line 1: the header names no number column", "label,colour\nx,red\n"},
+  };
+  for (const Refusal& c : cases) EXPECT_EQ(Refused(c), c.message) << c.input;
+}
+
+}  // namespace
+}  // namespace korvale::testing

@@ -1,0 +1,26 @@
+// The whole of an input named on the command line, «-» for standard input.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace korvale {
+
+// More than any network's exchange form needs (a full network's JSON is under 400 KiB); input
+// beyond it is refused rather than read without end.
+inline constexpr std::size_t INPUT_LIMIT = std::size_t{16} << 20;
+
+// what() is «NAME: No such file or directory» or «NAME: larger than 16 MiB ...».
+class InputTextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The name an input goes by in messages: «standard input» for «-».
+std::string InputName(const std::string& path);
+
+// Every byte of the input, at most INPUT_LIMIT. Throws InputTextError.
+std::string ReadInputText(const std::string& path);
+
+}  // namespace korvale

@@ -1,0 +1,300 @@
+#include "tool/network_document.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "text/code_page_437.h"
+
+namespace korvale {
+namespace {
+
+constexpr std::string_view STATE_NAMES[] = {"linked", "shut down", "without links", "emptied"};
+
+std::string Number(long long n) { return std::to_string(n); }
+
+bool InRange(long long n, long long low, long long high) { return n >= low && n <= high; }
+
+// «node 3», or «node 'alice'» for a node numbered from an id that was no node number.
+std::string NodeName(const NetworkDocument& document, long long n) {
+  if (n >= 1 && n <= NODE_LIMIT && !document.ids[static_cast<std::size_t>(n)].empty())
+    return "node '" + document.ids[static_cast<std::size_t>(n)] + "'";
+  return "node " + Number(n);
+}
+
+void CheckNodeNumber(long long n, const Place& place) {
+  if (!InRange(n, 1, NODE_LIMIT)) throw ImportRefusal(place, Number(n) + " is not a node number from 1 to 50");
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+std::string_view WithoutPadding(std::string_view bytes) {
+  const std::size_t end = bytes.find_last_not_of(' ');
+  return bytes.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
+// The next character of UTF-8 text, or nullopt for a byte sequence that is no UTF-8 character
+// (overlong forms and surrogates included).
+std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  int extra = 0;
+  char32_t ch = 0;
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1;
+    ch = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2;
+    ch = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3;
+    ch = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+  for (int i = 1; i <= extra; ++i) {
+    const unsigned char next = byte(at + static_cast<std::size_t>(i));
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
+  if (ch < LEAST[extra] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  at += static_cast<std::size_t>(extra) + 1;
+  return ch;
+}
+
+std::string CharacterName(char32_t ch) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string code = "U+";
+  const int digits = ch > 0xFFFF ? 6 : 4;
+  for (int i = digits - 1; i >= 0; --i) code += HEX[(ch >> (4 * i)) & 0xF];
+  return code;
+}
+
+}  // namespace
+
+std::string_view LinkStateName(LinkState state) { return STATE_NAMES[static_cast<int>(state)]; }
+
+std::optional<LinkState> LinkStateNamed(std::string_view name) {
+  for (int i = 0; i < 4; ++i)
+    if (STATE_NAMES[i] == name) return static_cast<LinkState>(i);
+  return std::nullopt;
+}
+
+Place Place::Member(std::string_view name) const {
+  if (!json_pointer) return *this;
+  return Place{where + "/" + std::string(name), true};
+}
+
+ImportRefusal::ImportRefusal(const Place& place, const std::string& reason)
+    : std::runtime_error(place.where.empty() ? reason : place.where + ": " + reason) {}
+
+std::string ShownDescriptionText(std::string_view bytes) {
+  std::string text = Cp437ToUtf8(bytes);  // code 0 shows as a blank, and is padding as well
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string ExactDescriptionText(std::string_view bytes) {
+  std::string text;
+  for (const char byte : WithoutPadding(bytes))
+    AppendUtf8(text, byte == 0 ? U'\0' : CP437_TO_UNICODE[static_cast<unsigned char>(byte)]);
+  return text;
+}
+
+DescriptionBytes DescriptionOfText(std::string_view utf8) {
+  DescriptionBytes result;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const std::optional<char32_t> ch = NextCharacter(utf8, at);
+    if (!ch) {
+      result.fault = "the description is not UTF-8 text";
+      return result;
+    }
+    std::optional<unsigned char> byte;
+    if (*ch == 0) {
+      byte = 0;
+    } else {
+      byte = UnicodeToCp437(*ch);
+    }
+    if (!byte) {
+      result.fault = "the description holds " + CharacterName(*ch) + ", a character code page 437 lacks";
+      return result;
+    }
+    if (*byte == '\n' || *byte == END_OF_FILE_BYTE) {
+      std::string shown;
+      AppendUtf8(shown, *ch);
+      result.fault = "the description holds '" + shown + "' (code " + std::to_string(*byte) +
+                     "), which a network file cannot hold in a description";
+      return result;
+    }
+    result.bytes += static_cast<char>(*byte);
+  }
+  if (result.bytes.size() > DESCRIPTION_WIDTH)
+    result.fault = "the description is longer than 80 characters (" + std::to_string(result.bytes.size()) + ")";
+  return result;
+}
+
+NetworkDocument DocumentOfTables(const NetworkTables& tables) {
+  NetworkDocument document;
+  const auto in_use = [&](int n) { return IsNodeNumber(n) && tables.NodeTable[n] != 0; };
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if (!in_use(n)) continue;
+    const auto& row = tables.LinkTable[n];
+    bool has_targets = false;
+    for (int s = 1; s <= NODE_LIMIT; ++s) has_targets = has_targets || row[s] != 0;
+    LinkState state = LinkState::Linked;  // also for a status other than 0, 1 and END_MARK, kept below
+    if (row[0] == END_MARK) state = has_targets ? LinkState::ShutDown : LinkState::WithoutLinks;
+    if (row[0] == 0) state = LinkState::Emptied;
+    const std::string_view description(tables.DescriptionTable[n].data(), DESCRIPTION_WIDTH);
+    document.nodes.push_back({n, ShownDescriptionText(description), state, {}});
+
+    std::uint64_t targets = 0;  // bit t: t is already a link of n
+    for (int s = 1; s <= NODE_LIMIT; ++s) {
+      const int t = row[s];
+      if (t == 0 || t == n || !in_use(t) || (targets >> t & 1) != 0) continue;
+      targets |= std::uint64_t{1} << t;
+      document.links.push_back({n, t, tables.ValueTable[n][t], s, {}});
+    }
+  }
+
+  // What the network alone gives back, and every cell where the file holds something else.
+  const NetworkTables network = TablesOfDocument(document);
+  KeptCells& kept = document.kept;
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if (tables.DescriptionTable[n] != network.DescriptionTable[n]) {
+      const std::string text = ExactDescriptionText({tables.DescriptionTable[n].data(), DESCRIPTION_WIDTH});
+      if (text.empty()) {
+        kept.blank.push_back({n, {}});
+      } else {
+        kept.descriptions.push_back({n, text, {}});
+      }
+    }
+    if (tables.LinkTable[n][0] != network.LinkTable[n][0]) kept.statuses.push_back({n, tables.LinkTable[n][0], {}});
+    for (int s = 1; s <= NODE_LIMIT; ++s)
+      if (tables.LinkTable[n][s] != network.LinkTable[n][s]) kept.targets.push_back({n, s, tables.LinkTable[n][s], {}});
+    for (int s = 0; s <= NODE_LIMIT; ++s)
+      if (std::bit_cast<std::uint32_t>(tables.ValueTable[n][s]) != std::bit_cast<std::uint32_t>(network.ValueTable[n][s]))
+        kept.values.push_back({n, s, tables.ValueTable[n][s], {}});
+  }
+  return document;
+}
+
+NetworkTables TablesOfDocument(const NetworkDocument& document) {
+  NetworkTables tables;
+  const auto description_bytes = [](std::string_view text, const Place& place) {
+    DescriptionBytes converted = DescriptionOfText(text);
+    if (!converted.fault.empty()) throw ImportRefusal(place, converted.fault);
+    Description entry;
+    entry.fill(' ');
+    std::copy(converted.bytes.begin(), converted.bytes.end(), entry.begin());
+    return entry;
+  };
+
+  if (document.nodes.size() > NODE_LIMIT) throw ImportRefusal(document.nodes[NODE_LIMIT].place, "more than 50 nodes");
+  for (const DocumentNode& node : document.nodes) {
+    CheckNodeNumber(node.number, node.place.Member("number"));
+    const auto n = static_cast<int>(node.number);
+    if (tables.NodeTable[n] != 0) throw ImportRefusal(node.place.Member("number"), NodeName(document, n) + " is listed twice");
+    tables.NodeTable[n] = static_cast<std::int16_t>(n);
+    tables.DescriptionTable[n] = description_bytes(node.description, node.place.Member("description"));
+  }
+
+  // Links with a slot of their own first, then the others into the lowest slots left free.
+  std::array<std::uint64_t, NODE_LIMIT + 1> targets{};  // bit t of row n: n links to t
+  std::array<int, NODE_LIMIT + 1> link_count{};
+  const auto check_link = [&](const DocumentLink& link) {
+    for (const auto& [end, member] : {std::pair{link.from, "from"}, std::pair{link.to, "to"}})
+      if (!InRange(end, 1, NODE_LIMIT) || tables.NodeTable[static_cast<std::size_t>(end)] == 0)
+        throw ImportRefusal(link.place.Member(member), NodeName(document, end) + " is not in the network");
+    const auto from = static_cast<std::size_t>(link.from);
+    if (link.from == link.to) throw ImportRefusal(link.place, "a link of " + NodeName(document, link.from) + " to itself");
+    if ((targets[from] >> link.to & 1) != 0)
+      throw ImportRefusal(link.place, NodeName(document, link.from) + " links to " + NodeName(document, link.to) + " twice");
+    if (!std::isfinite(link.value)) throw ImportRefusal(link.place.Member("value"), "the value is not a finite single");
+    targets[from] |= std::uint64_t{1} << link.to;
+  };
+  const auto place_link = [&](const DocumentLink& link, int slot) {
+    const auto from = static_cast<std::size_t>(link.from);
+    tables.LinkTable[from][static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(link.to);
+    tables.ValueTable[from][static_cast<std::size_t>(link.to)] = link.value + 0.0f;
+    ++link_count[from];
+  };
+  for (const DocumentLink& link : document.links) {
+    check_link(link);
+    if (!link.slot) continue;
+    const Place slot_place = link.place.Member("slot");
+    if (!InRange(*link.slot, 1, NODE_LIMIT)) throw ImportRefusal(slot_place, "slot " + Number(*link.slot) + " is outside 1 to 50");
+    if (tables.LinkTable[static_cast<std::size_t>(link.from)][static_cast<std::size_t>(*link.slot)] != 0)
+      throw ImportRefusal(slot_place, "slot " + Number(*link.slot) + " of " + NodeName(document, link.from) + " holds another link");
+    place_link(link, static_cast<int>(*link.slot));
+  }
+  for (const DocumentLink& link : document.links) {
+    if (link.slot) continue;
+    const auto& row = tables.LinkTable[static_cast<std::size_t>(link.from)];
+    int slot = 1;
+    while (slot <= NODE_LIMIT && row[static_cast<std::size_t>(slot)] != 0) ++slot;
+    if (slot > NODE_LIMIT) throw ImportRefusal(link.place, NodeName(document, link.from) + " has more than 50 targets");
+    place_link(link, slot);
+  }
+
+  for (const DocumentNode& node : document.nodes) {
+    const auto n = static_cast<std::size_t>(node.number);
+    const LinkState state = node.state.value_or(link_count[n] > 0 ? LinkState::Linked : LinkState::WithoutLinks);
+    tables.LinkTable[n][0] = state == LinkState::Linked ? 1 : state == LinkState::Emptied ? 0 : END_MARK;
+  }
+
+  const KeptCells& kept = document.kept;
+  for (const KeptBlank& entry : kept.blank) {
+    CheckNodeNumber(entry.number, entry.place);
+    tables.DescriptionTable[static_cast<std::size_t>(entry.number)].fill(' ');
+  }
+  for (const KeptDescription& entry : kept.descriptions) {
+    CheckNodeNumber(entry.number, entry.place.Member("number"));
+    tables.DescriptionTable[static_cast<std::size_t>(entry.number)] =
+        description_bytes(entry.description, entry.place.Member("description"));
+  }
+  for (const KeptStatus& entry : kept.statuses) {
+    CheckNodeNumber(entry.number, entry.place.Member("number"));
+    if (!InRange(entry.status, INT16_MIN, INT16_MAX))
+      throw ImportRefusal(entry.place.Member("status"), "link status " + Number(entry.status) + " is outside -32768 to 32767");
+    tables.LinkTable[static_cast<std::size_t>(entry.number)][0] = static_cast<std::int16_t>(entry.status);
+  }
+  for (const KeptTarget& entry : kept.targets) {
+    CheckNodeNumber(entry.from, entry.place.Member("from"));
+    if (!InRange(entry.slot, 1, NODE_LIMIT))
+      throw ImportRefusal(entry.place.Member("slot"), "slot " + Number(entry.slot) + " is outside 1 to 50");
+    if (!InRange(entry.to, 1, NODE_LIMIT))
+      throw ImportRefusal(entry.place.Member("to"), "target " + Number(entry.to) + " is outside 1 to 50");
+    auto& cell = tables.LinkTable[static_cast<std::size_t>(entry.from)][static_cast<std::size_t>(entry.slot)];
+    if (cell != 0)
+      throw ImportRefusal(entry.place.Member("slot"), "slot " + Number(entry.slot) + " of node " + Number(entry.from) + " holds another link");
+    cell = static_cast<std::int16_t>(entry.to);
+  }
+  for (const KeptValue& entry : kept.values) {
+    CheckNodeNumber(entry.from, entry.place.Member("from"));
+    if (!InRange(entry.to, 0, NODE_LIMIT))
+      throw ImportRefusal(entry.place.Member("to"), Number(entry.to) + " is outside 0 to 50");
+    if (!std::isfinite(entry.value)) throw ImportRefusal(entry.place.Member("value"), "the value is not a finite single");
+    tables.ValueTable[static_cast<std::size_t>(entry.from)][static_cast<std::size_t>(entry.to)] = entry.value;
+  }
+  return tables;
+}
+
+}  // namespace korvale
