@@ -1,6 +1,9 @@
 // The whole program under hostile input: long seeded streams of random keys drive the headless
-// program through its menu and every dialogue, and after each command the store and the screen must
-// still be sound. A sanitizer build turns any memory or undefined-behaviour fault into a failure.
+// program through its menu and every dialogue. After each command the store and the screen must
+// still be sound, and what the program tells must be so: a file it says it saved reads back as the
+// store, a store it says it loaded is the file's, and every path it shows is the path enumerator's
+// next one for that request. Every command of the menu must have completed in each run. A
+// sanitizer build turns any memory or undefined-behaviour fault into a failure.
 //
 // Every run is fixed by its seed (for one standard library), so a failure report's seed replays it.
 // The budget is small enough for every test run. For a longer local run:
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,11 +25,14 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/main_menu.h"
 #include "app/menu_commands.h"
@@ -34,10 +41,13 @@
 #include "commands/traps.h"
 #include "console/console.h"
 #include "console/headless_device.h"
+#include "network/path_enumerator.h"
 #include "network/network_store.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
 #include "support/print_capture.h"
+#include "text/code_page_437.h"
+#include "text/number_text.h"
 
 namespace korvale {
 namespace {
@@ -78,6 +88,198 @@ std::string KeyText(const Key& key) {
   return text + ">";
 }
 
+enum class LineKind { Number, Target, Value, Text, SessionText, FileName };
+
+// Every line the program reads, by the prompt just above it (the nearest row that holds one of
+// these texts, at most two rows up, past a description), and what it asks for. A line read under
+// any other prompt is a fault: a reworded prompt must not quietly change what the run types.
+struct Prompt {
+  std::string_view text;
+  LineKind kind;
+};
+constexpr Prompt PROMPTS[] = {
+    {"enter ENDX when done.", LineKind::SessionText},
+    {"Enter up to an eight character file save name:", LineKind::FileName},
+    {"Enter up to an eight character input file name:", LineKind::FileName},
+    {"Enter its 80 character/1 line description:", LineKind::Text},
+    {"Enter new, up to 80 character/1 line description:", LineKind::Text},
+    {" enter up to a 80 character/1 line description:", LineKind::Text},
+    {"Enter new numeric value:", LineKind::Value},
+    {"(press <return/enter> for default value of zero)", LineKind::Value},
+    {"Enter Node # to be added:", LineKind::Number},
+    {"Enter Node # for which a new description will be used:", LineKind::Number},
+    {"Enter 'From Node' node #:", LineKind::Number},
+    {"Enter 'To Node' node #:", LineKind::Target},
+    {"Enter the FROM node:", LineKind::Number},
+    {" TO what node number?", LineKind::Target},
+    {" TO what other node number?", LineKind::Target},
+    {"Enter node # to be deleted:", LineKind::Number},
+    {"(Enter <return/end> to exit)", LineKind::Number},
+    {"Enter node # to be temporarily shut down:", LineKind::Number},
+    {"Enter node # to be returned to normal:", LineKind::Number},
+};
+
+// The row's text without its trailing blanks.
+std::string Trimmed(const Screen& screen, int row) {
+  std::string text = RowOf(screen, row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// What the program tells, checked against what is so, at every key read: the file named in
+// "Information now saved in file X." reads back as the store; after "Information now loaded from
+// file X." the store holds the file's network; each path screen shows the path enumerator's next
+// path for its request, and "No path, or further paths, found..." comes when it has none left.
+class BehaviourWatch {
+ public:
+  void set_store(const NetworkStore* store) {
+    store_ = store;
+    request_.reset();
+  }
+  const std::string& fault() const { return fault_; }
+  int saves_checked() const { return saves_; }
+  int loads_checked() const { return loads_; }
+  int paths_checked() const { return paths_; }
+  int path_ends_checked() const { return path_ends_; }
+
+  void Seen(const Screen& screen) {
+    if (!fault_.empty() || store_ == nullptr) return;
+    for (int row = 1; row <= SCROLL_ROWS; ++row) {
+      const std::string text = Trimmed(screen, row);
+      if (text.starts_with(SAVED)) CheckFile(text.substr(SAVED.size()), "saved", saves_);
+      if (text.starts_with(LOADED)) CheckFile(text.substr(LOADED.size()), "loaded", loads_);
+    }
+    if (Trimmed(screen, 1).starts_with("For Node #") && LastRowOf(screen, "Find another path (Y/N)?") > 0) {
+      CheckPathScreen(screen);
+    } else if (LastRowOf(screen, "No path, or further paths, found...") > 0) {
+      CheckPathsEnd();
+    } else {
+      request_.reset();  // the path finder asks for a new request, or another command runs
+    }
+  }
+
+ private:
+  static constexpr std::string_view SAVED = "Information now saved in file ";
+  static constexpr std::string_view LOADED = "Information now loaded from file ";
+
+  // The paths of one request, as far as the screens have shown them.
+  struct Request {
+    int from = 0;
+    int to = 0;
+    std::unique_ptr<PathEnumerator> paths;
+    int shown = 0;
+  };
+
+  static int LastRowOf(const Screen& screen, std::string_view text) {
+    for (int row = SCREEN_ROWS; row >= 1; --row)
+      if (Trimmed(screen, row) == text) return row;
+    return 0;
+  }
+
+  void Fail(std::string what) {
+    if (fault_.empty()) fault_ = std::move(what);
+  }
+
+  // told: "NAME." as the message ends; the name is as typed, in code page 437.
+  void CheckFile(const std::string& told, const char* verb, int& checked) {
+    if (told.empty() || told.back() != '.') return Fail(std::string("a message of a file ") + verb + " without its full stop");
+    const std::string name = told.substr(0, told.size() - 1);
+    try {
+      const NetworkTables file = ReadNetworkFile(Cp437ToUtf8(name));
+      const NetworkTables store = TablesOf(*store_);
+      // A save keeps each value to the 7 significant digits of the number text form.
+      const bool same = std::string_view(verb) == "saved" ? SameAsShown(file, store) : file == store;
+      if (!same) return Fail("the store and the file '" + name + "' differ after \"Information now " + verb + "\"");
+    } catch (const StepFailure& failure) {
+      return Fail("the file '" + name + "' does not read after \"Information now " + verb + "\": " + failure.what());
+    }
+    ++checked;
+  }
+
+  // The same tables, their values the same in the number text form.
+  static bool SameAsShown(const NetworkTables& a, const NetworkTables& b) {
+    if (a.NodeTable != b.NodeTable || a.LinkTable != b.LinkTable || a.DescriptionTable != b.DescriptionTable)
+      return false;
+    for (int n = 1; n <= NODE_LIMIT; ++n)
+      for (int s = 0; s <= NODE_LIMIT; ++s)
+        if (BareNumberText(a.ValueTable[n][s]) != BareNumberText(b.ValueTable[n][s])) return false;
+    return true;
+  }
+
+  void CheckPathScreen(const Screen& screen) {
+    const std::string number_row = Trimmed(screen, 2);
+    const std::size_t arrow = number_row.find("->");
+    if (!number_row.starts_with("Path Number:") || arrow == std::string::npos) return Fail("a path screen without its number");
+    const int number = static_cast<int>(NumberFromText(number_row.substr(12, arrow - 12)));
+    // The path's nodes, from row 3 to the row of its links.
+    std::vector<int> nodes;
+    int row = 3;
+    for (; row <= SCROLL_ROWS && !Trimmed(screen, row).starts_with("Node connections required ="); ++row) {
+      const std::string text = Trimmed(screen, row);
+      for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;) {
+        const std::size_t end = text.find(' ', at);
+        nodes.push_back(static_cast<int>(NumberFromText(text.substr(at, end - at))));
+        at = end == std::string::npos ? end : text.find_first_not_of(' ', end);
+      }
+    }
+    if (row > SCROLL_ROWS || nodes.size() < 2) return Fail("a path screen without its path or its links");
+    const float links = NumberFromText(Trimmed(screen, row).substr(27));
+    const std::string sum_row = Trimmed(screen, row + 1);
+    const std::size_t sum_at = sum_row.find_first_not_of(' ', 9);
+    if (!sum_row.starts_with("Path Sum=") || sum_at == std::string::npos) return Fail("a path screen without its Path Sum");
+    const std::string sum = sum_row.substr(sum_at);
+
+    if (number == 1) {
+      request_ = Request{nodes.front(), nodes.back(), std::make_unique<PathEnumerator>(*store_, nodes.front(), nodes.back()), 0};
+    }
+    if (!request_ || request_->from != nodes.front() || request_->to != nodes.back())
+      return Fail("path " + std::to_string(number) + " of a request whose path 1 was not shown");
+    if (number == request_->shown) return;  // the same screen, read again
+    if (number != request_->shown + 1)
+      return Fail("path " + std::to_string(number) + " follows path " + std::to_string(request_->shown));
+    CheckHeading(Trimmed(screen, 1));
+    PathEnumerator& paths = *request_->paths;
+    if (!paths.Next()) return Fail("path " + std::to_string(number) + " is shown; the enumerator has no more");
+    ++request_->shown;
+    const std::vector<int> expected(paths.PathList().begin(), paths.PathList().end());
+    if (nodes != expected) return Fail("path " + std::to_string(number) + " is not the enumerator's");
+    if (links != static_cast<float>(paths.Links()))
+      return Fail("path " + std::to_string(number) + " shows " + BareNumberText(links) + " links, not " +
+                  std::to_string(paths.Links()));
+    if (sum != BareNumberText(paths.PathSum()))
+      return Fail("path " + std::to_string(number) + " shows the Path Sum " + sum + ", not " + BareNumberText(paths.PathSum()));
+    ++paths_;
+  }
+
+  // «For Node # 3.4  to Node # 9»: the From node as typed, which rounds to the path's first node,
+  // and the To node, its last.
+  void CheckHeading(const std::string& heading) {
+    const std::size_t to_at = heading.find(" to Node #");
+    if (to_at == std::string::npos) return Fail("a path screen without its To node");
+    const float from_typed = NumberFromText(heading.substr(10, to_at - 10));
+    const float to = NumberFromText(heading.substr(to_at + 10));
+    if (std::fabs(from_typed - static_cast<float>(request_->from)) > 0.5001f || to != static_cast<float>(request_->to))
+      Fail("the path screen's heading \"" + heading + "\" is not its path's request");
+  }
+
+  void CheckPathsEnd() {
+    if (!request_) return;  // a request without any path: nothing was shown to check against
+    if (request_->paths->Next())
+      Fail("\"No path, or further paths, found...\" after path " + std::to_string(request_->shown) +
+           "; the enumerator has another");
+    ++path_ends_;
+    request_.reset();
+  }
+
+  const NetworkStore* store_ = nullptr;
+  std::optional<Request> request_;
+  std::string fault_;
+  int saves_ = 0;
+  int loads_ = 0;
+  int paths_ = 0;
+  int path_ends_ = 0;
+};
+
 // A keyboard that makes up its keys as the program asks for them, from a seeded generator and the
 // screen of the moment: menu choices at the menu, whole lines where a line is read (numbers, names,
 // descriptions, end words, over-long lines), mostly Y and N where one key is taken; and, everywhere,
@@ -92,11 +294,18 @@ class FuzzKeyboard : public HeadlessDevice {
 
   // The store of the program being driven: node numbers are drawn from its nodes in use as often
   // as from anywhere, so that dialogues which ask again until they get a node get one.
-  void set_store(const NetworkStore* store) { store_ = store; }
+  void set_store(const NetworkStore* store) {
+    store_ = store;
+    watch_.set_store(store);
+  }
 
   std::size_t keys_read() const { return read_; }
   bool spent() const { return generated_ >= budget_; }
-  const std::map<std::string, int>& menu_choices() const { return menu_choices_; }
+  const BehaviourWatch& watch() const { return watch_; }
+  // How often a line was read under each of PROMPTS.
+  const std::array<int, std::size(PROMPTS)>& prompts_seen() const { return prompts_seen_; }
+  // The first fault the keyboard met itself: a line read under a prompt it does not know.
+  const std::string& fault() const { return fault_; }
 
   // The keys read last, oldest first.
   std::string RecentKeys() const {
@@ -111,6 +320,7 @@ class FuzzKeyboard : public HeadlessDevice {
   }
 
   Key ReadKey(bool wait) override {
+    if (screen_ != nullptr) watch_.Seen(*screen_);
     if (wait && keys_left() == 0 && !spent() && screen_ != nullptr) Generate(*screen_);
     Key key = HeadlessDevice::ReadKey(wait);
     if (!key.empty()) {
@@ -153,9 +363,12 @@ class FuzzKeyboard : public HeadlessDevice {
     } else if (text.find("Are you sure you want to quit") != std::string::npos) {
       // Quitting ends this run of the program; mostly stay.
       const int roll = Uniform(0, 99);
-      Push(roll < 86 ? "N" : roll < 92 ? "n" : roll < 95 ? "Y" : roll < 97 ? " " : StrayKey());
+      Push(roll < 78 ? "N" : roll < 84 ? "n" : roll < 94 ? "Y" : roll < 97 ? " " : StrayKey());
     } else if (text.find("Hit Space Bar To Continue") != std::string::npos) {
       Push(Chance(0.8) ? Key(" ") : StrayKey());
+    } else if (text.find("Find another path (Y/N)?") != std::string::npos) {
+      // Mostly on to the next path, so that requests are followed to their end.
+      Push(Chance(0.8) ? Key("Y") : Chance(0.7) ? Key("N") : StrayKey());
     } else {
       SingleKey();
     }
@@ -175,7 +388,6 @@ class FuzzKeyboard : public HeadlessDevice {
       choice = Pick(junk);
       if (Chance(0.3)) choice[static_cast<std::size_t>(Uniform(0, 1))] = '\x1b';
     }
-    ++menu_choices_[choice];
     PushText(choice);
   }
 
@@ -208,28 +420,27 @@ class FuzzKeyboard : public HeadlessDevice {
     Push(roll < 45 ? "Y" : roll < 70 ? "N" : roll < 77 ? "y" : roll < 82 ? "n" : StrayKey());
   }
 
-  enum class LineKind { Number, Value, Text, SessionText, FileName };
-
-  // What the prompt above the input position asks for.
-  static LineKind KindOf(const Screen& screen) {
-    std::string prompt;
-    for (int row = std::max(1, screen.cursor_row - 2); row <= screen.cursor_row; ++row)
-      prompt += RowOf(screen, row);
-    if (prompt.find("ENDX") != std::string::npos) return LineKind::SessionText;
-    if (prompt.find("file") != std::string::npos) return LineKind::FileName;
-    // Every description prompt names its 80 characters; «Enter Node # for which a new description
-    // will be used:» asks for a number.
-    if (prompt.find("character") != std::string::npos) return LineKind::Text;
-    if (prompt.find("value") != std::string::npos) return LineKind::Value;
+  // What the prompt above the input position asks for: the nearest row up that holds a prompt.
+  LineKind KindOf(const Screen& screen) {
+    for (int row = screen.cursor_row; row >= std::max(1, screen.cursor_row - 2); --row) {
+      const std::string text = RowOf(screen, row);
+      for (std::size_t i = 0; i < std::size(PROMPTS); ++i) {
+        if (text.find(PROMPTS[i].text) == std::string::npos) continue;
+        ++prompts_seen_[i];
+        return PROMPTS[i].kind;
+      }
+    }
+    if (fault_.empty()) fault_ = "a line is read under a prompt the fuzz keyboard does not know";
     return LineKind::Number;
   }
 
   void Line(const Screen& screen) {
     LineKind kind = KindOf(screen);
-    if (Chance(0.08)) kind = static_cast<LineKind>(Uniform(0, 4));
+    if (Chance(0.08)) kind = static_cast<LineKind>(Uniform(0, 5));
     std::string line;
     switch (kind) {
       case LineKind::Number: line = NodeNumber(); break;
+      case LineKind::Target: line = TargetNumber(); break;
       case LineKind::Value: line = Chance(0.5) ? ValueText() : NodeNumber(); break;
       case LineKind::Text: line = Text(); break;
       case LineKind::SessionText: line = SessionText(); break;
@@ -237,6 +448,10 @@ class FuzzKeyboard : public HeadlessDevice {
     }
     TypeWithNoise(line);
     Push(keys::Enter);
+    if (kind == LineKind::Number) {
+      const std::optional<std::int16_t> node = RoundToWhole(NumberFromText(line));
+      last_node_ = node && IsNodeNumber(*node) ? *node : 0;
+    }
     if (Chance(0.02)) {
       // Typed ahead: whatever the dialogue reads next takes them.
       for (int i = Uniform(1, 4); i > 0; --i) Push(StrayKey());
@@ -263,12 +478,13 @@ class FuzzKeyboard : public HeadlessDevice {
   }
 
   // A node number of the store that is in use (in_use) or free, at random; nothing when none is.
-  std::optional<int> NodeOfStore(bool in_use) {
+  // With live, only nodes in use whose links are in force.
+  std::optional<int> NodeOfStore(bool in_use, bool live = false) {
     if (store_ == nullptr) return std::nullopt;
     int found[NODE_LIMIT];
     int count = 0;
     for (int n = 1; n <= NODE_LIMIT; ++n)
-      if ((store_->NodeTable[n] != 0) == in_use) found[count++] = n;
+      if ((store_->NodeTable[n] != 0) == in_use && (!live || store_->LinkTable[n][0] == 1)) found[count++] = n;
     if (count == 0) return std::nullopt;
     return found[Uniform(0, count - 1)];
   }
@@ -281,11 +497,31 @@ class FuzzKeyboard : public HeadlessDevice {
     return top;
   }
 
+  // A TO node: often a target of the node last typed (a link to change, a path to find, a link
+  // already there), or a free number below the highest node (a node made on the spot).
+  std::string TargetNumber() {
+    const int roll = Uniform(0, 99);
+    if (roll < 45 && store_ != nullptr && last_node_ != 0) {
+      int targets[NODE_LIMIT];
+      int count = 0;
+      for (int s = 1; s <= NODE_LIMIT; ++s)
+        if (store_->LinkTable[last_node_][s] != 0) targets[count++] = store_->LinkTable[last_node_][s];
+      if (count > 0) return std::to_string(targets[Uniform(0, count - 1)]);
+    }
+    if (roll < 80) {
+      const int top = HighestInUse();
+      if (const std::optional<int> free = NodeOfStore(false); free && *free < top) return std::to_string(*free);
+    }
+    return NodeNumber();
+  }
+
   std::string NodeNumber() {
     // An empty line is how some dialogues are left.
     if (Chance(0.06)) return "";
     if (Chance(0.35)) {
-      if (const std::optional<int> node = NodeOfStore(true)) {
+      // Half of them with links in force: a FROM node whose links can be changed or followed.
+      const bool live = Chance(0.5);
+      if (const std::optional<int> node = NodeOfStore(true, live)) {
         static const char* const endings[] = {".4", ".5", ".6", ".0", "e0", " ", "x"};
         return std::to_string(*node) + (Chance(0.8) ? "" : Pick(endings));
       }
@@ -405,7 +641,10 @@ class FuzzKeyboard : public HeadlessDevice {
   const Screen* screen_ = nullptr;
   const NetworkStore* store_ = nullptr;
   std::deque<Key> recent_;
-  std::map<std::string, int> menu_choices_;
+  BehaviourWatch watch_;
+  std::array<int, std::size(PROMPTS)> prompts_seen_{};
+  int last_node_ = 0;  // the node the last number line designated, or 0
+  std::string fault_;
 };
 
 // A fresh folder that is the current directory while it lives, two levels below the system's
@@ -622,11 +861,33 @@ void StagePrinter(CaptureDestination& printer, std::mt19937& random) {
   else if (roll < 11) printer.fail_at_finish = true;
 }
 
+// How often each entry of the menu completed in the run of one seed: its command returned (under
+// its trap or not) or, for the quit entry, the user quit.
+std::array<int, MENU_ENTRIES.size()> g_completed{};
+
+template <std::size_t I>
+void CountedCommand(Program& program) {
+  MENU_ENTRIES[I].command(program);
+  ++g_completed[I];
+}
+
+// The menu's entries, each command counted as it completes.
+template <std::size_t... I>
+constexpr std::array<MenuEntry, sizeof...(I)> CountedEntries(std::index_sequence<I...>) {
+  return {MenuEntry{MENU_ENTRIES[I].label, MENU_ENTRIES[I].command == nullptr ? nullptr : CountedCommand<I>}...};
+}
+constexpr auto COUNTED_ENTRIES = CountedEntries(std::make_index_sequence<MENU_ENTRIES.size()>{});
+
 struct RunResult {
   std::string fault;  // "" when every check held
   std::size_t commands = 0;
   std::size_t program_runs = 0;
-  std::map<std::string, int> menu_choices;
+  std::array<int, MENU_ENTRIES.size()> completed{};
+  std::array<int, std::size(PROMPTS)> prompts_seen{};
+  int saves_checked = 0;
+  int loads_checked = 0;
+  int paths_checked = 0;
+  int path_ends_checked = 0;
 };
 
 // Runs the program with one seed until the keys are spent, starting it again whenever the user
@@ -646,13 +907,17 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
            "\nlast keys: " + keyboard.RecentKeys() + "\nscreen:\n" + ScreenDump(console.screen());
   };
 
-  const auto fault_of = [](const NetworkStore& store, const Console& console, const WatchedTraps& watched) {
+  const auto fault_of = [&](const NetworkStore& store, const Console& console, const WatchedTraps& watched) {
     std::string fault = StoreFault(store);
     if (fault.empty()) fault = ConsoleFault(console);
     if (fault.empty() && !watched.first_failure().empty())
       fault = "a console step failed: " + watched.first_failure();
+    if (fault.empty()) fault = keyboard.fault();
+    if (fault.empty()) fault = keyboard.watch().fault();
     return fault;
   };
+
+  g_completed = {};
 
   while (!keyboard.spent()) {
     ++result.program_runs;
@@ -670,7 +935,8 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
       while (going_on) {
         printer = CaptureDestination{};
         StagePrinter(printer, printer_random);
-        going_on = MenuPass(program, MENU_ENTRIES);
+        going_on = MenuPass(program, COUNTED_ENTRIES);
+        if (!going_on) ++g_completed.back();
         ++result.commands;
         if (const std::string fault = fault_of(store, console, watched); !fault.empty()) {
           result.fault = report(fault, console);
@@ -689,30 +955,57 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
       break;
     }
   }
-  result.menu_choices = keyboard.menu_choices();
+  result.completed = g_completed;
+  result.prompts_seen = keyboard.prompts_seen();
+  result.saves_checked = keyboard.watch().saves_checked();
+  result.loads_checked = keyboard.watch().loads_checked();
+  result.paths_checked = keyboard.watch().paths_checked();
+  result.path_ends_checked = keyboard.watch().path_ends_checked();
   return result;
 }
 
+// What the run did not reach, or "": every entry of the menu completed and each kind of behaviour
+// was checked at least once.
+std::string Unreached(const RunResult& result) {
+  std::string missing;
+  for (std::size_t i = 0; i < result.completed.size(); ++i)
+    if (result.completed[i] == 0) missing += " menu entry " + MenuChoice(i) + " never completed;";
+  if (result.saves_checked == 0) missing += " no save checked;";
+  if (result.loads_checked == 0) missing += " no load checked;";
+  if (result.paths_checked == 0) missing += " no path screen checked;";
+  if (result.path_ends_checked == 0) missing += " no end of the paths checked;";
+  return missing;
+}
+
+// The counts of a run, for a failure report.
 std::string Summary(std::uint32_t seed, const RunResult& result) {
   std::string text = "seed " + std::to_string(seed) + ": " + std::to_string(result.commands) +
-                     " menu passes in " + std::to_string(result.program_runs) + " runs; choices";
-  for (const auto& [choice, count] : result.menu_choices)
-    if (choice.size() == 2 && choice[0] >= '0' && choice[0] <= '1' && choice[1] >= '0' && choice[1] <= '9')
-      text += " " + choice + ":" + std::to_string(count);
+                     " menu passes in " + std::to_string(result.program_runs) + " runs; completed";
+  for (std::size_t i = 0; i < result.completed.size(); ++i)
+    text += " " + MenuChoice(i) + ":" + std::to_string(result.completed[i]);
+  text += "; checked " + std::to_string(result.saves_checked) + " saves, " + std::to_string(result.loads_checked) +
+          " loads, " + std::to_string(result.paths_checked) + " path screens, " +
+          std::to_string(result.path_ends_checked) + " ends of the paths; prompts";
+  for (int n : result.prompts_seen) text += " " + std::to_string(n);
   return text;
+}
+
+// One seed's run: no fault, and everything reached.
+void ExpectSoundAndComplete(std::uint32_t seed, const RunResult& result) {
+  if (!result.fault.empty()) FAIL() << result.fault;
+  const std::string missing = Unreached(result);
+  EXPECT_TRUE(missing.empty()) << "seed " << seed << ":" << missing << "\n" << Summary(seed, result);
 }
 
 class WholeProgramFuzz : public ::testing::TestWithParam<std::uint32_t> {};
 
 constexpr std::uint32_t SEED_GROUPS = 8;
 
-TEST_P(WholeProgramFuzz, StoreAndScreenStaySoundAfterEveryCommand) {
+TEST_P(WholeProgramFuzz, EveryCommandCompletesAndTellsTheTruth) {
   const std::size_t keys = KeysPerSeed();
   for (std::size_t round = 0; round < RoundsPerCase(); ++round) {
     const auto seed = static_cast<std::uint32_t>(GetParam() + round * SEED_GROUPS);
-    const RunResult result = FuzzOneSeed(seed, keys);
-    if (!result.fault.empty()) FAIL() << result.fault;
-    std::printf("%s\n", Summary(seed, result).c_str());
+    ExpectSoundAndComplete(seed, FuzzOneSeed(seed, keys));
   }
 }
 
@@ -723,11 +1016,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, WholeProgramFuzz, ::testing::Range<std::uint32_t
 class ReplayOneSeed : public ::testing::Test {
  public:
   explicit ReplayOneSeed(std::uint32_t seed) : seed_(seed) {}
-  void TestBody() override {
-    const RunResult result = FuzzOneSeed(seed_, KeysPerSeed());
-    if (!result.fault.empty()) FAIL() << result.fault;
-    std::printf("%s\n", Summary(seed_, result).c_str());
-  }
+  void TestBody() override { ExpectSoundAndComplete(seed_, FuzzOneSeed(seed_, KeysPerSeed())); }
 
  private:
   std::uint32_t seed_;
