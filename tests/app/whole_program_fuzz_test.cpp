@@ -185,25 +185,33 @@ class BehaviourWatch {
     if (told.empty() || told.back() != '.') return Fail(std::string("a message of a file ") + verb + " without its full stop");
     const std::string name = told.substr(0, told.size() - 1);
     try {
-      const NetworkTables file = ReadNetworkFile(Cp437ToUtf8(name));
-      const NetworkTables store = TablesOf(*store_);
       // A save keeps each value to the 7 significant digits of the number text form.
-      const bool same = std::string_view(verb) == "saved" ? SameAsShown(file, store) : file == store;
-      if (!same) return Fail("the store and the file '" + name + "' differ after \"Information now " + verb + "\"");
+      const bool saved = std::string_view(verb) == "saved";
+      if (const std::string cell = FirstDifference(ReadNetworkFile(Cp437ToUtf8(name)), *store_, saved); !cell.empty())
+        return Fail("the store and the file '" + name + "' differ after \"Information now " + verb + "\" in " + cell);
     } catch (const StepFailure& failure) {
       return Fail("the file '" + name + "' does not read after \"Information now " + verb + "\": " + failure.what());
     }
     ++checked;
   }
 
-  // The same tables, their values the same in the number text form.
-  static bool SameAsShown(const NetworkTables& a, const NetworkTables& b) {
-    if (a.NodeTable != b.NodeTable || a.LinkTable != b.LinkTable || a.DescriptionTable != b.DescriptionTable)
-      return false;
-    for (int n = 1; n <= NODE_LIMIT; ++n)
-      for (int s = 0; s <= NODE_LIMIT; ++s)
-        if (BareNumberText(a.ValueTable[n][s]) != BareNumberText(b.ValueTable[n][s])) return false;
-    return true;
+  // The first cell of nodes 1 to NODE_LIMIT where the file's tables and the store's differ, or "";
+  // with as_shown, values count as equal when their number text forms are.
+  static std::string FirstDifference(const NetworkTables& file, const NetworkStore& store, bool as_shown) {
+    const auto at = [](const char* table, int n, int s = -1) {
+      return std::string(table) + "[" + std::to_string(n) + "]" + (s >= 0 ? "[" + std::to_string(s) + "]" : "");
+    };
+    for (int n = 1; n <= NODE_LIMIT; ++n) {
+      if (file.NodeTable[n] != store.NodeTable[n]) return at("NodeTable", n);
+      if (file.DescriptionTable[n] != store.DescriptionTable[n]) return at("DescriptionTable", n);
+      for (int s = 0; s <= NODE_LIMIT; ++s) {
+        if (file.LinkTable[n][s] != store.LinkTable[n][s]) return at("LinkTable", n, s);
+        const float a = file.ValueTable[n][s];
+        const float b = store.ValueTable[n][s];
+        if (as_shown ? BareNumberText(a) != BareNumberText(b) : a != b) return at("ValueTable", n, s);
+      }
+    }
+    return "";
   }
 
   void CheckPathScreen(const Screen& screen) {
