@@ -119,11 +119,26 @@ constexpr Prompt PROMPTS[] = {
     {"Enter node # to be returned to normal:", LineKind::Number},
 };
 
-// The row's text without its trailing blanks.
-std::string Trimmed(const Screen& screen, int row) {
-  std::string text = RowOf(screen, row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+// The rows' texts without their trailing blanks; rows[r - 1] is row r.
+using Rows = std::array<std::string, SCREEN_ROWS>;
+
+// Whether the row begins with text, read from its cells (most reads look at screens that hold
+// nothing to check; this keeps them cheap).
+bool RowStartsWith(const Screen& screen, int row, std::string_view text) {
+  const auto& cells = screen.cells[static_cast<std::size_t>(row - 1)];
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (cells[i].ch != static_cast<unsigned char>(text[i])) return false;
+  return true;
+}
+
+Rows TrimmedRows(const Screen& screen) {
+  Rows rows;
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    std::string& text = rows[static_cast<std::size_t>(row - 1)];
+    text = RowOf(screen, row);
+    text.erase(text.find_last_not_of(' ') + 1);
+  }
+  return rows;
 }
 
 // What the program tells, checked against what is so, at every key read: the file named in
@@ -144,14 +159,25 @@ class BehaviourWatch {
 
   void Seen(const Screen& screen) {
     if (!fault_.empty() || store_ == nullptr) return;
+    bool told_saved = false, told_loaded = false, told_no_path = false;
     for (int row = 1; row <= SCROLL_ROWS; ++row) {
-      const std::string text = Trimmed(screen, row);
+      told_saved = told_saved || RowStartsWith(screen, row, SAVED);
+      told_loaded = told_loaded || RowStartsWith(screen, row, LOADED);
+      told_no_path = told_no_path || RowStartsWith(screen, row, NO_PATH);
+    }
+    const bool path_screen = RowStartsWith(screen, 1, "For Node #");
+    if (!told_saved && !told_loaded && !told_no_path && !path_screen) {
+      request_.reset();  // the path finder asks for a new request, or another command runs
+      return;
+    }
+    const Rows rows = TrimmedRows(screen);
+    for (const std::string& text : rows) {
       if (text.starts_with(SAVED)) CheckFile(text.substr(SAVED.size()), "saved", saves_);
       if (text.starts_with(LOADED)) CheckFile(text.substr(LOADED.size()), "loaded", loads_);
     }
-    if (Trimmed(screen, 1).starts_with("For Node #") && LastRowOf(screen, "Find another path (Y/N)?") > 0) {
-      CheckPathScreen(screen);
-    } else if (LastRowOf(screen, "No path, or further paths, found...") > 0) {
+    if (path_screen && Holds(rows, "Find another path (Y/N)?")) {
+      CheckPathScreen(rows);
+    } else if (Holds(rows, NO_PATH)) {
       CheckPathsEnd();
     } else {
       request_.reset();  // the path finder asks for a new request, or another command runs
@@ -161,6 +187,7 @@ class BehaviourWatch {
  private:
   static constexpr std::string_view SAVED = "Information now saved in file ";
   static constexpr std::string_view LOADED = "Information now loaded from file ";
+  static constexpr std::string_view NO_PATH = "No path, or further paths, found...";
 
   // The paths of one request, as far as the screens have shown them.
   struct Request {
@@ -170,10 +197,8 @@ class BehaviourWatch {
     int shown = 0;
   };
 
-  static int LastRowOf(const Screen& screen, std::string_view text) {
-    for (int row = SCREEN_ROWS; row >= 1; --row)
-      if (Trimmed(screen, row) == text) return row;
-    return 0;
+  static bool Holds(const Rows& rows, std::string_view text) {
+    return std::find(rows.begin(), rows.end(), text) != rows.end();
   }
 
   void Fail(std::string what) {
@@ -214,25 +239,26 @@ class BehaviourWatch {
     return "";
   }
 
-  void CheckPathScreen(const Screen& screen) {
-    const std::string number_row = Trimmed(screen, 2);
+  void CheckPathScreen(const Rows& rows) {
+    const auto row_text = [&](int row) -> const std::string& { return rows[static_cast<std::size_t>(row - 1)]; };
+    const std::string& number_row = row_text(2);
     const std::size_t arrow = number_row.find("->");
     if (!number_row.starts_with("Path Number:") || arrow == std::string::npos) return Fail("a path screen without its number");
     const int number = static_cast<int>(NumberFromText(number_row.substr(12, arrow - 12)));
     // The path's nodes, from row 3 to the row of its links.
     std::vector<int> nodes;
     int row = 3;
-    for (; row <= SCROLL_ROWS && !Trimmed(screen, row).starts_with("Node connections required ="); ++row) {
-      const std::string text = Trimmed(screen, row);
+    for (; row < SCROLL_ROWS && !row_text(row).starts_with("Node connections required ="); ++row) {
+      const std::string& text = row_text(row);
       for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;) {
         const std::size_t end = text.find(' ', at);
         nodes.push_back(static_cast<int>(NumberFromText(text.substr(at, end - at))));
         at = end == std::string::npos ? end : text.find_first_not_of(' ', end);
       }
     }
-    if (row > SCROLL_ROWS || nodes.size() < 2) return Fail("a path screen without its path or its links");
-    const float links = NumberFromText(Trimmed(screen, row).substr(27));
-    const std::string sum_row = Trimmed(screen, row + 1);
+    if (row >= SCROLL_ROWS || nodes.size() < 2) return Fail("a path screen without its path or its links");
+    const float links = NumberFromText(row_text(row).substr(27));
+    const std::string& sum_row = row_text(row + 1);
     const std::size_t sum_at = sum_row.find_first_not_of(' ', 9);
     if (!sum_row.starts_with("Path Sum=") || sum_at == std::string::npos) return Fail("a path screen without its Path Sum");
     const std::string sum = sum_row.substr(sum_at);
@@ -245,7 +271,7 @@ class BehaviourWatch {
     if (number == request_->shown) return;  // the same screen, read again
     if (number != request_->shown + 1)
       return Fail("path " + std::to_string(number) + " follows path " + std::to_string(request_->shown));
-    CheckHeading(Trimmed(screen, 1));
+    CheckHeading(row_text(1));
     PathEnumerator& paths = *request_->paths;
     if (!paths.Next()) return Fail("path " + std::to_string(number) + " is shown; the enumerator has no more");
     ++request_->shown;
@@ -881,10 +907,10 @@ void CountedCommand(Program& program) {
 
 // The menu's entries, each command counted as it completes.
 template <std::size_t... I>
-constexpr std::array<MenuEntry, sizeof...(I)> CountedEntries(std::index_sequence<I...>) {
+std::array<MenuEntry, sizeof...(I)> CountedEntries(std::index_sequence<I...>) {
   return {MenuEntry{MENU_ENTRIES[I].label, MENU_ENTRIES[I].command == nullptr ? nullptr : CountedCommand<I>}...};
 }
-constexpr auto COUNTED_ENTRIES = CountedEntries(std::make_index_sequence<MENU_ENTRIES.size()>{});
+const auto COUNTED_ENTRIES = CountedEntries(std::make_index_sequence<MENU_ENTRIES.size()>{});
 
 struct RunResult {
   std::string fault;  // "" when every check held
