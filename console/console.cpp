@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include <optional>
 #include <string>
 
 #include "text/failures.h"
@@ -9,7 +8,7 @@
 
 namespace korvale {
 
-Console::Console(ConsoleDevice& device) : device_(device) {
+Console::Console(ConsoleDevice& device) : LineOutput(SCREEN_COLUMNS), device_(device) {
   for (auto& row : screen_.cells) row.fill(Blank());
 }
 
@@ -79,27 +78,7 @@ void Console::PutChar(char ch) {
   }
 }
 
-void Console::ApplyEnding(Ending ending) {
-  switch (ending) {
-    case Ending::Tight: break;
-    case Ending::LineEnd: NewLine(); break;
-    case Ending::NextZone: {
-      const std::optional<int> zone = NextZone(ColumnsUsed(), SCREEN_COLUMNS);
-      if (!zone) {
-        NewLine();
-        break;
-      }
-      while (ColumnsUsed() < *zone) PutChar(' ');
-      break;
-    }
-  }
-}
-
-void Console::PrintText(std::string_view text, Ending ending) {
-  if (StartsNewLine(text.size(), ColumnsUsed(), SCREEN_COLUMNS)) NewLine();
-  for (char ch : text) PutChar(ch);
-  ApplyEnding(ending);
-}
+void Console::PrintText(std::string_view text, Ending ending) { PrintItem(text, ending); }
 
 void Console::PrintNumber(int number, Ending ending) { PrintText(NumberText(number), ending); }
 
@@ -114,9 +93,7 @@ void Console::TabTo(int column) {
   while (column_ < column) PutChar(' ');
 }
 
-void Console::PrintSpaces(int count) {
-  for (int i = BlankCount(count, SCREEN_COLUMNS); i > 0; --i) PutChar(' ');
-}
+void Console::PrintSpaces(int count) { PrintBlanks(count); }
 
 Key Console::WaitKey() {
   screen_.cursor_shown = false;

@@ -12,14 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/line_layout.h"
+
 namespace korvale {
 
 inline constexpr int SCREEN_ROWS = 25;
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int SCROLL_ROWS = 24;      // rows 1 to 24 scroll; row 25 is never printed on
 inline constexpr std::size_t READ_LINE_LIMIT = 255;  // longest line ReadLine accepts
-
-enum class Ending { Tight, NextZone, LineEnd };
 
 struct ColourPair {
   int foreground = 7;
@@ -105,7 +105,8 @@ class StepFailureHandler {
   virtual void StepFailed(std::string_view what) = 0;
 };
 
-class Console {
+// Text goes to the print position by the rules of a line (text/line_layout.h) over the 80 columns.
+class Console : private LineOutput {
  public:
   explicit Console(ConsoleDevice& device);
 
@@ -146,11 +147,11 @@ class Console {
  private:
   void Fail(std::string_view what);
   // Of the print position's row: all 80 when a pending wrap stands in column 80.
-  int ColumnsUsed() const { return pending_wrap_ ? SCREEN_COLUMNS : column_ - 1; }
-  void PutChar(char ch);
+  int ColumnsUsed() const override { return pending_wrap_ ? SCREEN_COLUMNS : column_ - 1; }
+  void PutChar(char ch) override;
+  void EndLine() override { NewLine(); }
   void NewLine();
   void ScrollUp();
-  void ApplyEnding(Ending ending);
   void Backspace();
   Cell Blank() const;
 

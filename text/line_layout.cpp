@@ -15,4 +15,26 @@ bool StartsNewLine(std::size_t length, int used, int width) {
 
 int BlankCount(int count, int width) { return ((count % width) + width) % width; }
 
+void LineOutput::PrintItem(std::string_view text, Ending ending) {
+  if (StartsNewLine(text.size(), ColumnsUsed(), width_)) EndLine();
+  for (char ch : text) PutChar(ch);
+  switch (ending) {
+    case Ending::Tight: break;
+    case Ending::LineEnd: EndLine(); break;
+    case Ending::NextZone: {
+      const std::optional<int> zone = NextZone(ColumnsUsed(), width_);
+      if (!zone) {
+        EndLine();
+        break;
+      }
+      while (ColumnsUsed() < *zone) PutChar(' ');
+      break;
+    }
+  }
+}
+
+void LineOutput::PrintBlanks(int count) {
+  for (int i = BlankCount(count, width_); i > 0; --i) PutChar(' ');
+}
+
 }  // namespace korvale

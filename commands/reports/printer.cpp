@@ -1,7 +1,6 @@
 #include "commands/reports/printer.h"
 
 #include <cstdio>
-#include <optional>
 
 #include "text/code_page_437.h"
 #include "text/failures.h"
@@ -23,7 +22,7 @@ std::string HeadingTime(const ClockReading& reading) {
 }
 
 Printer::Printer(Program& program, std::string_view job_title)
-    : console_(program.console), job_(program.printer.StartJob(job_title)) {}
+    : LineOutput(PRINTER_COLUMNS), console_(program.console), job_(program.printer.StartJob(job_title)) {}
 
 void Printer::Send(std::string_view bytes, bool last) {
   try {
@@ -49,35 +48,13 @@ void Printer::PutChar(char ch) {
   if (static_cast<int>(line_.size()) == PRINTER_COLUMNS) EndLine();
 }
 
-void Printer::ApplyEnding(Ending ending) {
-  switch (ending) {
-    case Ending::Tight: break;
-    case Ending::LineEnd: EndLine(); break;
-    case Ending::NextZone: {
-      const std::optional<int> zone = NextZone(ColumnsUsed(), PRINTER_COLUMNS);
-      if (!zone) {
-        EndLine();
-        break;
-      }
-      while (ColumnsUsed() < *zone) PutChar(' ');
-      break;
-    }
-  }
-}
-
-void Printer::PrintText(std::string_view text, Ending ending) {
-  if (StartsNewLine(text.size(), ColumnsUsed(), PRINTER_COLUMNS)) EndLine();
-  for (char ch : text) PutChar(ch);
-  ApplyEnding(ending);
-}
+void Printer::PrintText(std::string_view text, Ending ending) { PrintItem(text, ending); }
 
 void Printer::PrintNumber(int number, Ending ending) { PrintText(NumberText(number), ending); }
 
 void Printer::PrintNumber(float number, Ending ending) { PrintText(NumberText(number), ending); }
 
-void Printer::PrintSpaces(int count) {
-  for (int i = BlankCount(count, PRINTER_COLUMNS); i > 0; --i) PutChar(' ');
-}
+void Printer::PrintSpaces(int count) { PrintBlanks(count); }
 
 void Printer::PrintHeading(std::string_view title) {
   const ClockReading now = console_.Now();

@@ -13,6 +13,7 @@
 #include "commands/program.h"
 #include "commands/reports/printer_destination.h"
 #include "console/console.h"
+#include "text/line_layout.h"
 
 namespace korvale {
 
@@ -22,7 +23,7 @@ inline constexpr int PRINTER_COLUMNS = 80;
 std::string HeadingDate(const ClockReading& reading);
 std::string HeadingTime(const ClockReading& reading);
 
-class Printer {
+class Printer : private LineOutput {
  public:
   // Starts one job, titled, on the program's printer destination.
   // Throws StepFailure when the printer cannot take a job; so does every step after.
@@ -47,10 +48,9 @@ class Printer {
  private:
   // Hands bytes to the job, and ends it when last; on a failure the type-ahead is dropped.
   void Send(std::string_view bytes, bool last);
-  int ColumnsUsed() const { return static_cast<int>(line_.size()); }
-  void PutChar(char ch);
-  void EndLine();
-  void ApplyEnding(Ending ending);
+  int ColumnsUsed() const override { return static_cast<int>(line_.size()); }
+  void PutChar(char ch) override;
+  void EndLine() override;
 
   Console& console_;
   std::unique_ptr<PrintJob> job_;
