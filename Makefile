@@ -6,12 +6,12 @@
 #   make package        a Debian package in build-package/, built with Debian's hardening flags
 #   make test           every test, in the default preset and again under sanitizers; the network
 #                       file fuzzer in the fuzz preset where clang is installed
-#   make bench          the path finder's benchmarks
+#   make bench          the benchmarks of the path finder, of counting paths and of the network file
 #   make soak           kill -9 at random moments during back-to-back saves, many times over
 
 # What the programs need to build: korvale needs ncursesw alone; korvale-net reads JSON and GraphML
-# with nlohmann-json and pugixml.
-PROGRAM_PACKAGES := g++ cmake make pkg-config libncurses-dev nlohmann-json3-dev libpugixml-dev
+# with nlohmann-json and pugixml and counts paths exactly with GMP.
+PROGRAM_PACKAGES := g++ cmake make pkg-config libncurses-dev nlohmann-json3-dev libpugixml-dev libgmp-dev
 # Added for the tests, the fuzzer and the benchmarks. The fuzzer's runtime follows the installed
 # clang (see deps); without it the fuzz test is left out.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang graphviz \
@@ -120,11 +120,13 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The path enumerator's benchmarks (not part of the tests).
+# The benchmarks of the path enumerator, of counting and ranking paths and of the network file
+# (not part of the tests).
 bench: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 	./build/bench/korvale_bench
+	./build/bench/korvale_path_count_bench
 
 # kill -9 at random moments during 200 back-to-back saves, many times over (not part of the tests).
 soak: deps

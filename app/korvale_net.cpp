@@ -2,6 +2,7 @@
 // to and from the formats of other network tools, from the command line.
 //
 //   korvale-net paths FILE FROM TO [--limit N] [--count] [--format text|tsv|json]
+//   korvale-net paths FILE FROM TO --strongest[=K] | --weakest[=K] [--format text|tsv|json]
 //   korvale-net export [--format json|graphml|csv] FILE
 //   korvale-net import [--format json|graphml|csv] INPUT OUTPUT [--nodes NODES.csv]
 //   korvale-net dot FILE
@@ -31,6 +32,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "counting/path_count.h"
+#include "counting/path_ranking.h"
 #include "korvale_version.h"
 #include "network/network_store.h"
 #include "network/path_enumerator.h"
@@ -78,12 +81,15 @@ class OutputError : public InputError {
 
 struct OptionRule {
   const char* name;  // without its dashes: «limit»
-  bool takes_value;
+  int value;         // as getopt_long takes it: no_argument, required_argument or optional_argument
 };
 
 struct Arguments {
   std::vector<std::string> operands;
   std::map<std::string, std::string, std::less<>> options;  // a flag maps to ""
+  // An option of optional value given without one («--strongest 3»): the place in operands of the
+  // operand right after it, which the command may take for the value.
+  std::map<std::string, std::size_t, std::less<>> followed_by;
   bool help = false;
 
   bool Has(std::string_view option) const { return options.find(option) != options.end(); }
@@ -99,8 +105,7 @@ constexpr int FIRST_RULE = 256;
 Arguments Parse(std::string_view command, std::span<char* const> args, std::span<const OptionRule> rules) {
   std::vector<option> longs;
   for (std::size_t i = 0; i < rules.size(); ++i)
-    longs.push_back({rules[i].name, rules[i].takes_value ? required_argument : no_argument, nullptr,
-                     FIRST_RULE + static_cast<int>(i)});
+    longs.push_back({rules[i].name, rules[i].value, nullptr, FIRST_RULE + static_cast<int>(i)});
   longs.push_back({"help", no_argument, nullptr, 'h'});
   longs.push_back({nullptr, 0, nullptr, 0});
 
@@ -113,17 +118,22 @@ Arguments Parse(std::string_view command, std::span<char* const> args, std::span
   Arguments parsed;
   opterr = 0;
   optind = 0;  // a fresh scan
+  const char* without_value = nullptr;  // the option just before, when it has an optional value and got none
   for (;;) {
     const int code = getopt_long(argc, argv.data(), "-:h", longs.data(), nullptr);
     if (code == -1) break;
     const std::string given = argv[static_cast<std::size_t>(optind - 1)];
     const std::string name = given.substr(0, given.find('='));
+    const char* before = std::exchange(without_value, nullptr);
     if (code == 1) {
+      if (before != nullptr) parsed.followed_by[before] = parsed.operands.size();
       parsed.operands.emplace_back(optarg);
     } else if (code == 'h') {
       parsed.help = true;
     } else if (code >= FIRST_RULE) {
-      parsed.options[rules[static_cast<std::size_t>(code - FIRST_RULE)].name] = optarg != nullptr ? optarg : "";
+      const OptionRule& rule = rules[static_cast<std::size_t>(code - FIRST_RULE)];
+      parsed.options[rule.name] = optarg != nullptr ? optarg : "";
+      if (rule.value == optional_argument && optarg == nullptr) without_value = rule.name;
     } else if (code == ':') {
       throw UsageError(name + " needs a value");
     } else if (optopt >= FIRST_RULE) {
@@ -189,11 +199,76 @@ void WriteOut(std::string_view text) {
   out.Flush();
 }
 
+// The limits of a count or a ranking: while paths are listed one by one (where the network's
+// components do not help), the progress line shows, Ctrl-C ends the run with the count so far, and
+// the listing stops once more than limit paths are found.
+PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t limit) {
+  return {.component_work = COMPONENT_WORK, .watch = [&progress, limit](std::uint64_t found) {
+            if (progress && ProgressLine::Pending()) {
+              if (ProgressLine::Interrupted()) progress->EndInterrupted(found);
+              progress->Show(found);
+            }
+            return found <= limit;
+          }};
+}
+
+// How many paths there are, without listing them where the network's components allow.
+void CountOnly(const NetworkStore& store, int from, int to, std::uint64_t limit, PathForm form) {
+  std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
+  const PathCount count = CountPaths(store, from, to, Watched(progress, limit));
+  progress.reset();
+  const bool cut_short = count.paths > limit;
+  const std::string shown = cut_short ? std::to_string(limit) : count.paths.get_str();
+  WriteOut(form != PathForm::Text       ? shown + "\n"
+           : shown == "1"               ? shown + " path" + (cut_short ? " (limit reached)\n" : "\n")
+                                        : shown + " paths" + (cut_short ? " (limit reached)\n" : "\n"));
+}
+
+// The best paths by Path Sum, each with its number in the path finder's order; in the text form
+// then how many they are of how many.
+void RankedOnly(const NetworkStore& store, int from, int to, std::size_t best, PathRanking ranking, PathForm form) {
+  std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
+  const RankedPaths ranked = RankPaths(store, from, to, best, ranking, Watched(progress, UINT64_MAX));
+  progress.reset();
+  BlockOutput out(STDOUT_FILENO);
+  PathWriter writer(form, out);
+  writer.Begin();
+  for (const RankedPath& path : ranked.paths) writer.WriteNumbered(path.number.get_str(), path.nodes, path.sum);
+  if (form == PathForm::Text) {
+    const std::string of = ranked.paths.empty()   ? ""
+                           : ranking == PathRanking::Strongest ? std::to_string(ranked.paths.size()) + " strongest of "
+                                                               : std::to_string(ranked.paths.size()) + " weakest of ";
+    out.Append(of + ranked.paths_found.get_str() + (ranked.paths_found == 1 ? " path\n" : " paths\n"));
+  }
+  out.Flush();
+}
+
 int RunPaths(const Arguments& args) {
-  if (args.operands.size() != 3) throw UsageError("paths needs FILE FROM TO");
-  const std::string& path = args.operands[0];
-  const int from = NodeOperand("FROM", args.operands[1]);
-  const int to = NodeOperand("TO", args.operands[2]);
+  std::vector<std::string> operands = args.operands;
+  // --strongest and --weakest take K attached («--strongest=3»), or as the next argument where that
+  // cannot be an operand, FILE FROM TO standing beside it («--strongest 3»).
+  std::optional<PathRanking> ranking;
+  std::size_t best = 1;
+  for (const auto& [option, kind] : {std::pair{"strongest", PathRanking::Strongest}, std::pair{"weakest", PathRanking::Weakest}}) {
+    if (!args.Has(option)) continue;
+    if (ranking) throw UsageError("--strongest and --weakest exclude each other");
+    ranking = kind;
+    std::string text = args.Value(option);
+    const auto followed = args.followed_by.find(option);
+    if (text.empty() && followed != args.followed_by.end() && operands.size() == 4) {
+      text = operands[followed->second];
+      operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(followed->second));
+    }
+    if (text.empty()) continue;
+    const std::optional<std::uint64_t> value = WholeNumber(text, SIZE_MAX);
+    if (!value || *value == 0)
+      throw UsageError("--" + std::string(option) + " must be a whole number of paths from 1, not '" + text + "'");
+    best = static_cast<std::size_t>(*value);
+  }
+  if (operands.size() != 3) throw UsageError("paths needs FILE FROM TO");
+  const std::string& path = operands[0];
+  const int from = NodeOperand("FROM", operands[1]);
+  const int to = NodeOperand("TO", operands[2]);
   std::uint64_t limit = UINT64_MAX;
   if (args.Has("limit")) {
     const std::string& text = args.Value("limit");
@@ -208,16 +283,26 @@ int RunPaths(const Arguments& args) {
     form = *named;
   }
   const bool count_only = args.Has("count");
+  if (ranking && (count_only || args.Has("limit")))
+    throw UsageError(std::string(count_only ? "--count" : "--limit") + " goes with neither --strongest nor --weakest");
   if (from == to) throw UsageError("FROM and TO are the same node");
 
   const NetworkStore store = LoadedNetwork(path);
   for (const int node : {from, to})
     if (store.NodeTable[node] == 0)
       throw InputError("node " + std::to_string(node) + " is not in use in " + path);
+  if (count_only) {
+    CountOnly(store, from, to, limit, form);
+    return 0;
+  }
+  if (ranking) {
+    RankedOnly(store, from, to, best, *ranking, form);
+    return 0;
+  }
 
   // Paths exactly as the program's path finder shows them, one at a time. A listing that goes to
   // the terminal shows by itself that it runs: the progress line is for the other cases.
-  const bool listing_to_terminal = !count_only && ::isatty(STDOUT_FILENO) == 1;
+  const bool listing_to_terminal = ::isatty(STDOUT_FILENO) == 1;
   std::optional<ProgressLine> progress;
   if (!listing_to_terminal) progress.emplace(STDERR_FILENO);
   BlockOutput out(STDOUT_FILENO, ProgressLine::GiveUp());
@@ -225,10 +310,10 @@ int RunPaths(const Arguments& args) {
   PathEnumerator paths(store, from, to);
   std::uint64_t found = 0;
   try {
-    if (!count_only) writer.Begin();
+    writer.Begin();
     while (found < limit && paths.Next()) {
       ++found;
-      if (!count_only) writer.Write(found, paths.PathList(), paths.PathSum());
+      writer.Write(found, paths.PathList(), paths.PathSum());
       if (progress && ProgressLine::Pending()) {
         if (ProgressLine::Interrupted()) {
           out.Flush();
@@ -239,11 +324,8 @@ int RunPaths(const Arguments& args) {
     }
     const bool cut_short = found == limit && paths.Next();
     progress.reset();  // its line cleared before the count is written
-    if (form == PathForm::Text) {
+    if (form == PathForm::Text)
       out.Append(std::to_string(found) + (found == 1 ? " path" : " paths") + (cut_short ? " (limit reached)" : "") + "\n");
-    } else if (count_only) {
-      out.Append(std::to_string(found) + "\n");
-    }
     out.Flush();
   } catch (const OutputInterrupted&) {
     if (progress) progress->EndInterrupted(found, true);  // a blocked write given up at a second Ctrl-C
@@ -463,12 +545,14 @@ struct Command {
   int (*run)(const Arguments&);
 };
 
-constexpr OptionRule PATHS_OPTIONS[] = {{"limit", true}, {"count", false}, {"format", true}};
-constexpr OptionRule EXPORT_OPTIONS[] = {{"format", true}};
-constexpr OptionRule IMPORT_OPTIONS[] = {{"format", true}, {"nodes", true}};
+constexpr OptionRule PATHS_OPTIONS[] = {{"limit", required_argument},     {"count", no_argument},
+                                        {"format", required_argument},    {"strongest", optional_argument},
+                                        {"weakest", optional_argument}};
+constexpr OptionRule EXPORT_OPTIONS[] = {{"format", required_argument}};
+constexpr OptionRule IMPORT_OPTIONS[] = {{"format", required_argument}, {"nodes", required_argument}};
 
 constexpr Command COMMANDS[] = {
-    {"paths", "paths FILE FROM TO [--limit N] [--count] [--format text|tsv|json]",
+    {"paths", "paths FILE FROM TO [--limit N] [--count] [--strongest[=K] | --weakest[=K]] [--format F]",
      "    Lists the paths from node FROM to node TO of the network saved in FILE, in the\n"
      "    order the path finder (menu command 16) shows them, one a line: the nodes, the\n"
      "    number of links and the Path Sum (\"1 3 4  links=2  sum=.5\"); then the number of\n"
@@ -477,7 +561,13 @@ constexpr Command COMMANDS[] = {
      "                row) or json (JSON Lines: {\"number\":1,\"nodes\":[1,3,4],\"links\":2,\n"
      "                \"sum\":0.5}); tsv and json hold the paths alone, without the count\n"
      "    --limit N   list at most N paths\n"
-     "    --count     print only the number of paths (in tsv and json the bare number)\n",
+     "    --count     print only the number of paths (in tsv and json the bare number),\n"
+     "                exact however many, counted without listing them where the\n"
+     "                network's loops are small\n"
+     "    --strongest[=K], --weakest[=K]\n"
+     "                only the K paths (1 unless given) of the greatest or the smallest\n"
+     "                Path Sum, best first, each with its number in the path finder's order\n"
+     "                (\"1 2 4  links=2  sum=3.5  number=2\"); equal sums in that order\n",
      PATHS_OPTIONS, RunPaths},
     {"export", "export [--format json|graphml|csv] FILE",
      "    Writes the network saved in FILE in a form other network tools read: json (the\n"

@@ -1,7 +1,10 @@
 // Listing paths against counting them, on the dense and the layered network: in the process (the
-// path writer into a block output on /dev/null) and as a whole korvale-net process, whose runs
-// report the ratio of a listing's time to the count's. A listing should cost at most 2.5 times the
-// count.
+// path writer into a block output on /dev/null, against the enumerator alone) and as a whole
+// korvale-net process, whose runs report the ratio of a listing's time to the count's. A listing
+// should cost at most 2.5 times the enumeration. (As a process, `--count` enumerates on the dense
+// network, which is nearly one strongly connected component, but counts the layered one at once by
+// its components: there the ratio is that of a listing to a count that lists nothing.) Last, the
+// count and the strongest path as whole processes on networks whose paths cannot all be listed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,13 +33,17 @@ namespace {
 
 constexpr std::int64_t PATHS = 1'000'000;
 
+// 0 dense, 1 layered, 2 grid, 3 every higher node (2^48 paths).
 const NetworkStore& Network(std::int64_t which) {
-  static const NetworkStore dense = bench::DenseNetwork(1);
-  static const NetworkStore layered = bench::LayeredNetwork();
-  return which == 0 ? dense : layered;
+  static const NetworkStore networks[] = {bench::DenseNetwork(1), bench::LayeredNetwork(), bench::GridNetwork(),
+                                          bench::EveryHigherNodeNetwork()};
+  return networks[which];
 }
 
-const char* NetworkName(std::int64_t which) { return which == 0 ? "dense" : "layered"; }
+const char* NetworkName(std::int64_t which) {
+  static const char* const NAMES[] = {"dense", "layered", "grid", "every_higher_node"};
+  return NAMES[which];
+}
 
 // Arguments: the network (0 dense, 1 layered) and the form (-1 counting only, else a PathForm).
 void BM_ListPathsInProcess(benchmark::State& state) {
@@ -74,7 +81,7 @@ class SavedNetworks {
     std::string pattern = (std::filesystem::temp_directory_path() / "korvale-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     dir_ = pattern;
-    for (std::int64_t which : {0, 1}) WriteNetworkFile(File(which), TablesOf(Network(which)));
+    for (std::int64_t which : {0, 1, 2, 3}) WriteNetworkFile(File(which), TablesOf(Network(which)));
   }
   ~SavedNetworks() { std::filesystem::remove_all(dir_); }
   std::string File(std::int64_t which) const { return (dir_ / NetworkName(which)).string(); }
@@ -125,6 +132,22 @@ void BM_ListPathsWholeProcess(benchmark::State& state) {
   state.counters["ratio"] = least_listing / least_count;
 }
 
+// The least time of a whole korvale-net process that counts the paths (argument 1: 0) or gives the
+// strongest (1); argument 0 the network.
+void BM_CountWholeProcess(benchmark::State& state) {
+  static const SavedNetworks files;
+  const std::string file = files.File(state.range(0));
+  const std::string option = state.range(1) == 0 ? "--count" : "--strongest";
+  double least = 1e9;
+  for (auto _ : state) {
+    const double seconds = RunSeconds({"paths", file, "1", "50", option});
+    least = std::min(least, seconds);
+    state.SetIterationTime(seconds);
+  }
+  state.SetLabel(std::string(NetworkName(state.range(0))) + " " + option);
+  state.counters["least_s"] = least;
+}
+
 BENCHMARK(BM_ListPathsInProcess)
     ->ArgsProduct({{0, 1}, {-1, 0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
@@ -132,6 +155,11 @@ BENCHMARK(BM_ListPathsWholeProcess)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->UseManualTime()
     ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountWholeProcess)
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,13 +10,16 @@ namespace {
 // Finite singles can overflow when added; the sum then stays at the largest single of its sign.
 float SaturatedSum(float sum, float value) {
   const float total = sum + value;
-  if (std::isfinite(total)) return total;
+  if (std::isfinite(total)) [[likely]]
+    return total;
   if (total > 0) return FLT_MAX;
   if (total < 0) return -FLT_MAX;
   return 0.0f;
 }
 
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
+
+
 
 }  // namespace
 
@@ -44,7 +47,7 @@ PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     if ((expandable_ & Bit(n)) == 0) continue;
     int count = 0;
-    for (int s = 1; s <= NODE_LIMIT; ++s) {
+    for (int s = NODE_LIMIT; s >= 1; --s) {
       const int t = store.LinkTable[n][s];
       if (!IsNodeNumber(t) || (ever_allowed & Bit(t)) == 0) continue;
       targets_[n][count] = static_cast<std::int8_t>(t);
@@ -52,27 +55,29 @@ PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_
       target_set_[n] |= Bit(t);
       ++count;
     }
-    target_count_[n] = static_cast<std::int8_t>(count);
+    all_positions_[n] = count == 0 ? 0 : ~std::uint64_t{0} >> (64 - count);
   }
 
   path_list_[0] = static_cast<std::int16_t>(from_node);
   path_sum_[0] = 0.0f;
   allowed_[0] = ever_allowed | EXACT;
-  untried_[0] = Alternatives(from_node, ever_allowed);
+  untried_[0] = Alternatives(from_node, all_positions_[from_node], ever_allowed);
 }
 
-std::uint64_t PathEnumerator::Alternatives(int node, NodeSet allowed) const {
-  std::uint64_t positions = 0;
-  for (int i = 0; i < target_count_[node]; ++i)
-    positions |= ((allowed >> targets_[node][i]) & 1) << i;
-  return positions;
+std::uint64_t PathEnumerator::Alternatives(int node, std::uint64_t positions, NodeSet allowed) const {
+  std::uint64_t kept = 0;
+  for (std::uint64_t rest = positions; rest != 0; rest &= rest - 1) {
+    const int i = std::countr_zero(rest);
+    kept |= ((allowed >> targets_[node][i]) & 1) << i;
+  }
+  return kept;
 }
 
-PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
+PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed, NodeSet enough) const {
   const NodeSet through = allowed & expandable_;
   NodeSet reached = Bit(to_);
   NodeSet frontier = reached;
-  while (frontier != 0) {
+  while (frontier != 0 && (reached & enough) == 0) {
     NodeSet grown = 0;
     for (; frontier != 0; frontier &= frontier - 1) grown |= predecessors_[std::countr_zero(frontier)];
     frontier = grown & through & ~reached;
@@ -81,28 +86,37 @@ PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed) const {
   return reached;
 }
 
-void PathEnumerator::Refine(int level) {
-  if ((allowed_[level] & EXACT) != 0) return;
-  const NodeSet allowed = ReachingTo(allowed_[level]);
-  untried_[level] &= Alternatives(path_list_[level], allowed);
-  allowed_[level] = allowed | EXACT;
+bool PathEnumerator::LeadsOn(int level) const {
+  const NodeSet targets = target_set_[path_list_[level]] & allowed_[level];
+  return (ReachingTo(allowed_[level], targets) & targets) != 0;
 }
 
-// A level is refined only once the search has met a dead end below it while alternatives of the
-// level are still untried, so where every candidate leads on to the To node no reachability test
-// runs at all, and none runs for a level about to be left anyway (its dead end then counts for
-// the level above). A refined level admits only candidates with a way on, so between two paths
-// each level of the path meets at most one dead end before it is refined.
+std::uint64_t PathEnumerator::Retest(int level, std::uint64_t untried) {
+  const NodeSet allowed = allowed_[level];
+  const int node = path_list_[level];
+  // Alternatives already on the path or ruled out before need no test.
+  untried = Alternatives(node, untried, allowed);
+  if (untried == 0) return 0;
+  const NodeSet exact = ReachingTo(allowed);
+  allowed_[level] = exact | EXACT;
+  return Alternatives(node, untried, exact);
+}
+
 bool PathEnumerator::Next() {
   if (finished_) return false;
+  int level = depth_;
+  int trusted = trusted_;
   if (at_path_) {
     at_path_ = false;
-    --depth_;
+    --level;
+    trusted = level;
   }
   // The level being searched is kept in locals; the arrays hold the levels above it.
-  int level = depth_;
   int node = path_list_[level];
+  NodeSet allowed = allowed_[level];
   std::uint64_t untried = untried_[level];
+  // A level led to no path since the last re-test or the last node entered.
+  bool dead_end = false;
   for (;;) {
     if (untried == 0) {
       if (level == 0) {
@@ -111,47 +125,69 @@ bool PathEnumerator::Next() {
         finished_ = true;
         return false;
       }
-      const bool dead_end = found_ == found_before_[level];
+      // A level not known to lead on is left only when it led to no path.
+      if (level > trusted) dead_end = true;
       --level;
+      if (trusted > level) trusted = level;
       node = path_list_[level];
+      allowed = allowed_[level];
       untried = untried_[level];
-      if (dead_end && untried != 0) {
-        Refine(level);
-        untried = untried_[level];
+      if (dead_end && untried != 0 && (allowed & EXACT) == 0) [[unlikely]] {
+        untried = Retest(level, untried);
+        allowed = allowed_[level];
+        dead_end = false;
       }
       continue;
     }
-    const int alternative = 63 - std::countl_zero(untried);
-    untried ^= std::uint64_t{1} << alternative;
+    const int alternative = std::countr_zero(untried);
+    untried &= untried - 1;
     const int candidate = targets_[node][alternative];
-    const float sum = SaturatedSum(path_sum_[level], values_[node][alternative]);
     const int next = level + 1;
     if (candidate == to_) {
       untried_[level] = untried;
       path_list_[next] = static_cast<std::int16_t>(candidate);
-      path_sum_[next] = sum;
+      path_sum_[next] = SaturatedSum(path_sum_[level], values_[node][alternative]);
       depth_ = next;
-      ++found_;
+      trusted_ = trusted;
       at_path_ = true;
       return true;
     }
-    const NodeSet allowed = allowed_[level] & ~(Bit(candidate) | EXACT);
-    if ((target_set_[candidate] & allowed) == 0) {
-      if (untried != 0 && (allowed_[level] & EXACT) == 0) {
-        untried_[level] = untried;
-        Refine(level);
-        untried = untried_[level];
+    if (((allowed >> candidate) & 1) == 0) continue;
+    const NodeSet inherited = allowed & ~(Bit(candidate) | EXACT);
+    if ((target_set_[candidate] & inherited) == 0) [[unlikely]] {
+      // A candidate with nowhere to go: the level's other alternatives are in doubt too.
+      if (untried != 0 && (allowed & EXACT) == 0) {
+        untried = Retest(level, untried);
+        allowed = allowed_[level];
       }
       continue;
     }
     untried_[level] = untried;
     path_list_[next] = static_cast<std::int16_t>(candidate);
-    path_sum_[next] = sum;
-    allowed_[next] = allowed;
-    found_before_[next] = found_;
+    path_sum_[next] = SaturatedSum(path_sum_[level], values_[node][alternative]);
+    allowed_[next] = inherited;
+    const bool from_exact = (allowed & EXACT) != 0;
+    dead_end = false;
     level = next;
     node = candidate;
-    untried = Alternatives(candidate, allowed);
+    allowed = inherited;
+    untried = all_positions_[candidate];
+    if (from_exact) {
+      trusted = next;
+    } else if (next - trusted > LAZY_LEVELS) [[unlikely]] {
+      // Too deep without a test. A dead node is backed out of; when the first untested level
+      // leads nowhere either, the search leaves every level from it down at once.
+      const int first = trusted + 1;
+      if (LeadsOn(next)) {
+        trusted = next;
+      } else if (LeadsOn(first)) {
+        trusted = first;
+        untried = 0;
+      } else {
+        level = first;
+        untried = 0;
+      }
+    }
   }
 }
 

@@ -1,15 +1,10 @@
 #include "storage/network_file.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <optional>
+#include <string>
 
 #include "storage/disk_file.h"
 #include "text/number_text.h"
@@ -20,22 +15,7 @@ namespace {
 constexpr int PAIRS_PER_ROW = NODE_LIMIT + 1;  // slots 0 to 50
 constexpr int RECORD_ITEMS = 2 * PAIRS_PER_RECORD;
 
-// Numbers in the file use the point, whatever locale the terminal set.
-locale_t CLocale() {
-  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return c_locale;
-}
-
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-char Upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-int DigitValue(char ch) {
-  if (IsDigit(ch)) return ch - '0';
-  const char upper = Upper(ch);
-  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
-  return 99;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -65,59 +45,6 @@ class Lines {
   int number_ = 0;
 };
 
-struct ItemNumber {
-  double exact;   // for whole-number cells; infinite beyond the range of a double
-  float single;   // the nearest single; infinite beyond single precision
-};
-
-// The number a trimmed, non-empty item holds in the console's grammar, or nullopt when the item is
-// anything else (text after the number included).
-std::optional<ItemNumber> NumberOfItem(std::string_view item) {
-  std::size_t i = 0;
-  const std::size_t n = item.size();
-  if (item[0] == '&') {
-    ++i;
-    int base = 8;
-    if (i < n && Upper(item[i]) == 'H') {
-      base = 16;
-      ++i;
-    } else if (i < n && Upper(item[i]) == 'O') {
-      ++i;
-    }
-    if (i == n) return std::nullopt;
-    double value = 0;
-    for (; i < n; ++i) {
-      const int digit = DigitValue(item[i]);
-      if (digit >= base) return std::nullopt;
-      value = value * base + digit;
-    }
-    const float single =
-        value > FLT_MAX ? std::numeric_limits<float>::infinity() : static_cast<float>(value);
-    return ItemNumber{value, single};
-  }
-
-  std::string text;
-  if (item[i] == '+' || item[i] == '-') text += item[i++];
-  bool point = false;
-  bool digit = false;
-  while (i < n && (IsDigit(item[i]) || (item[i] == '.' && !point))) {
-    if (item[i] == '.') point = true; else digit = true;
-    text += item[i++];
-  }
-  if (!digit) return std::nullopt;
-  if (i < n && (Upper(item[i]) == 'E' || Upper(item[i]) == 'D')) {
-    text += 'e';
-    ++i;
-    if (i < n && (item[i] == '+' || item[i] == '-')) text += item[i++];
-    if (i == n || !IsDigit(item[i])) return std::nullopt;
-    while (i < n && IsDigit(item[i])) text += item[i++];
-  }
-  if (i != n) return std::nullopt;
-  const double exact = ::strtod_l(text.c_str(), nullptr, CLocale());
-  const float single = ::strtof_l(text.c_str(), nullptr, CLocale()) + 0.0f;  // + 0 turns -0 into 0
-  return ItemNumber{exact, single};
-}
-
 // One number line: its first `wanted` items, and how many items it has in all.
 template <std::size_t Wanted>
 class NumberLine {
@@ -143,7 +70,7 @@ class NumberLine {
   }
 
   std::int16_t Whole(int index) const {
-    const ItemNumber number = Number(index);
+    const ScannedNumber number = Number(index);
     if (!(number.exact >= -32768.0 && number.exact <= 32767.0))
       Fault(Item(index) + " is outside -32768 to 32767");
     if (number.exact != std::trunc(number.exact)) Fault(Item(index) + " is not a whole number");
@@ -151,7 +78,7 @@ class NumberLine {
   }
 
   float Single(int index) const {
-    const ItemNumber number = Number(index);
+    const ScannedNumber number = Number(index);
     if (!std::isfinite(number.single)) Fault(Item(index) + " is beyond single precision");
     return number.single;
   }
@@ -163,23 +90,19 @@ class NumberLine {
   static std::string Item(int index) { return "item " + std::to_string(index + 1); }
 
  private:
-  ItemNumber Number(int index) const {
+  // The number an item holds in the console's grammar; anything else in the item is a fault.
+  ScannedNumber Number(int index) const {
     const std::string_view item = items_[static_cast<std::size_t>(index)];
     if (item.empty()) Fault(Item(index) + " is empty");
-    const std::optional<ItemNumber> number = NumberOfItem(item);
-    if (!number) Fault(Item(index) + " is not a number");
-    return *number;
+    const ScannedNumber number = ScanNumber(item);
+    if (number.length == 0 || number.length != item.size()) Fault(Item(index) + " is not a number");
+    return number;
   }
 
   std::array<std::string_view, Wanted> items_{};
   int count_ = 0;
   int line_number_;
 };
-
-void AppendNumberLine(std::string& bytes, const std::string& items) {
-  bytes += items;
-  bytes += "\r\n";
-}
 
 }  // namespace
 
@@ -208,34 +131,33 @@ void ApplyTables(const NetworkTables& tables, NetworkStore& store) {
 
 std::string NetworkFileBytes(const NetworkTables& tables) {
   std::string bytes;
-  bytes.reserve(32768);
+  // Room for the longest file: every number of the records at its longest.
+  bytes.reserve(DESCRIPTION_LINES * (DESCRIPTION_WIDTH + 2) + RECORD_LINES * (RECORD_ITEMS * 14 + 2) +
+                NODE_LINES * (NODES_PER_LINE * 7 + 2) + 1);
   for (int i = 1; i <= DESCRIPTION_LINES; ++i) {
     bytes.append(tables.DescriptionTable[i].data(), DESCRIPTION_WIDTH);
     bytes += "\r\n";
   }
 
-  std::string record;
   int pairs = 0;
   for (int n = 1; n <= NODE_LIMIT; ++n)
     for (int s = 0; s <= NODE_LIMIT; ++s) {
-      if (pairs > 0) record += ',';
-      record += BareNumberText(tables.LinkTable[n][s]);
-      record += ',';
-      record += BareNumberText(tables.ValueTable[n][s]);
+      if (pairs > 0) bytes += ',';
+      AppendBareNumberText(bytes, tables.LinkTable[n][s]);
+      bytes += ',';
+      AppendBareNumberText(bytes, tables.ValueTable[n][s]);
       if (++pairs == PAIRS_PER_RECORD) {
-        AppendNumberLine(bytes, record);
-        record.clear();
+        bytes += "\r\n";
         pairs = 0;
       }
     }
 
   for (int line = 0; line < NODE_LINES; ++line) {
-    std::string entries;
     for (int k = 1; k <= NODES_PER_LINE; ++k) {
-      if (k > 1) entries += ',';
-      entries += BareNumberText(tables.NodeTable[line * NODES_PER_LINE + k]);
+      if (k > 1) bytes += ',';
+      AppendBareNumberText(bytes, tables.NodeTable[line * NODES_PER_LINE + k]);
     }
-    AppendNumberLine(bytes, entries);
+    bytes += "\r\n";
   }
   bytes += END_OF_FILE_BYTE;
   return bytes;

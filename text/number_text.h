@@ -18,12 +18,24 @@ std::string NumberText(float number);
 // The same without the sign blank and the trailing blank («.5», «-.25», «22222»): the file form.
 std::string BareNumberText(int number);
 std::string BareNumberText(float number);
+void AppendBareNumberText(std::string& out, int number);
+void AppendBareNumberText(std::string& out, float number);
 
-// The numeric value of a typed line: leading blanks, tabs and line feeds are skipped; then an
-// optional sign, decimal digits with at most one point and an optional exponent (E or D, optional
-// sign, digits), or &H hexadecimal, &O or & octal digits. The number ends at the first character
-// that cannot continue it (a blank included); a line without a number gives 0. A magnitude beyond
-// single precision reads as the largest single of that sign. Never NaN, never infinite, never -0.
+// A number of the typed-number grammar at the very start of a text, no blank skipped: an optional
+// sign, decimal digits with at most one point, and an optional exponent (E or D, an optional sign,
+// digits; a letter without digits after it is no part of the number); or &H and hexadecimal
+// digits, &O or & and octal digits. Letters count in either case; the locale plays no part.
+struct ScannedNumber {
+  std::size_t length = 0;  // the characters the number takes; 0 when the text starts with none
+  double exact = 0;        // its value; infinite beyond the range of a double, 0 below it
+  float single = 0;        // the nearest single; infinite beyond single precision, never -0
+};
+ScannedNumber ScanNumber(std::string_view text);
+
+// The numeric value of a typed line: leading blanks, tabs and line feeds are skipped, then the
+// number that ScanNumber finds. The number ends at the first character that cannot continue it (a
+// blank included); a line without a number gives 0. A magnitude beyond single precision reads as
+// the largest single of that sign. Never NaN, never infinite, never -0.
 float NumberFromText(std::string_view text);
 
 // The numeric-entry filter: keeps only the characters of "0123456789.-", in their order.

@@ -43,9 +43,23 @@ char* PutPart(char* out, const std::array<char, Size>& buffer, std::size_t lengt
   return out + length;
 }
 
-// Room for the longest line, a path number, NODE_LIMIT nodes, the links and the sum with the form's
-// words (under 300 bytes), and for the widest copy of PutPart past its end.
+// Room for the longest line, a path number (up to 100 digits), NODE_LIMIT nodes, the links and the
+// sum with the form's words (under 400 bytes), and for the widest copy of PutPart past its end.
 constexpr std::size_t LINE_ROOM = 512;
+
+// What stands before the nodes: in tsv and json the path's number, which put_number writes.
+template <typename PutNumber>
+char* PutLead(PathForm form, char* out, PutNumber&& put_number) {
+  if (form == PathForm::Tsv) {
+    out = put_number(out);
+    *out++ = '\t';
+  } else if (form == PathForm::Json) {
+    out = Put(out, R"({"number":)");
+    out = put_number(out);
+    out = Put(out, R"(,"nodes":[)");
+  }
+  return out;
+}
 
 // How many leading nodes a path shares with the previous one (at most `limit`), compared four
 // nodes, one 64-bit word, at a time.
@@ -154,19 +168,10 @@ char* PathWriter::PutSum(char* out, float sum) {
   return PutPart(out, sum_text_, sum_length_);
 }
 
-void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
+char* PathWriter::PutBody(char* out, std::span<const std::int16_t> nodes, float sum) {
   const std::size_t links = nodes.empty() ? 0 : nodes.size() - 1;
   const std::size_t n = links <= NODE_LIMIT ? links : 0;  // never more than 49
   const std::string_view links_text(NODE_DIGITS.digits[n].data(), NODE_DIGITS.length[n]);
-  char* out = out_.Room(LINE_ROOM);
-  if (form_ == PathForm::Tsv) {
-    out = PutNumber(out, number);
-    *out++ = '\t';
-  } else if (form_ == PathForm::Json) {
-    out = Put(out, R"({"number":)");
-    out = PutNumber(out, number);
-    out = Put(out, R"(,"nodes":[)");
-  }
   out = PutNodes(out, nodes);
   if (form_ == PathForm::Text) {
     out = Put(out, "  links=");
@@ -183,6 +188,26 @@ void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes
   }
   out = PutSum(out, sum);
   if (form_ == PathForm::Json) *out++ = '}';
+  return out;
+}
+
+void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
+  char* out = out_.Room(LINE_ROOM);
+  out = PutLead(form_, out, [&](char* at) { return PutNumber(at, number); });
+  out = PutBody(out, nodes, sum);
+  *out++ = '\n';
+  out_.Advance(out);
+}
+
+void PathWriter::WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum) {
+  number = number.substr(0, NUMBER_DIGITS);
+  char* out = out_.Room(LINE_ROOM);
+  out = PutLead(form_, out, [&](char* at) { return Put(at, number); });
+  out = PutBody(out, nodes, sum);
+  if (form_ == PathForm::Text) {
+    out = Put(out, "  number=");
+    out = Put(out, number);
+  }
   *out++ = '\n';
   out_.Advance(out);
 }

@@ -4,7 +4,9 @@
 //         number text form of the network file
 //   tsv   a header «number	nodes	links	sum», then «1	1 3 4	2	-0.75» a path
 //   json  JSON Lines: «{"number":1,"nodes":[1,3,4],"links":2,"sum":-0.75}» a path
-// In tsv and json a sum is the shortest decimal that reads back as the same single.
+// In tsv and json a sum is the shortest decimal that reads back as the same single. Paths that
+// stand out of the enumerator's order (the strongest, the weakest) carry their number in the text
+// form too, after the sum: «1 3 4  links=2  sum=-.75  number=1».
 //
 // Consecutive paths of the enumerator share most of their nodes, so the text of the nodes shared
 // with the previous path is kept and only the rest is written, each node's digits taken from a
@@ -39,7 +41,14 @@ class PathWriter {
   // NODE_LIMIT, at most NODE_LIMIT of them) and its Path Sum.
   void Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum);
 
+  // One path out of the enumerator's order, its number given as decimal digits of any size (at
+  // most NUMBER_DIGITS): in the text form the number follows the sum.
+  void WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum);
+  static constexpr std::size_t NUMBER_DIGITS = 100;
+
  private:
+  // From the nodes to the sum, and the closing brace of json.
+  char* PutBody(char* out, std::span<const std::int16_t> nodes, float sum);
   char* PutNumber(char* out, std::uint64_t number);
   char* PutNodes(char* out, std::span<const std::int16_t> nodes);
   char* PutSum(char* out, float sum);

@@ -93,6 +93,51 @@ TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
       << "\nexpected: " << std::string(mismatch.second, expected.end()).substr(0, 200);
 }
 
+// Each node links to every higher-numbered node, in ascending slots, each link of value 1:
+// 2^48 paths from 1 to 50, the longest the strongest, shown last by the path finder.
+NetworkStore EveryHigherNode() {
+  NetworkStore store;
+  for (int n = 1; n < NODE_LIMIT; ++n)
+    for (int m = n + 1; m <= NODE_LIMIT; ++m) Link(store, n, m - n, m, 1.0f);
+  return store;
+}
+
+TEST_F(KorvaleNetTest, CountsAndRanksPathsItCouldNeverList) {
+  const std::string diamond = Save(Diamond());
+  const std::string higher = Save(EveryHigherNode(), "HIGHER");
+  std::string every_node;
+  for (int n = 1; n <= NODE_LIMIT; ++n) every_node += (n == 1 ? "" : " ") + std::to_string(n);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"paths", higher, "1", "50", "--count"}, "281474976710656 paths\n"},
+      {{"paths", higher, "1", "50", "--count", "--format", "json"}, "281474976710656\n"},
+      {{"paths", higher, "1", "50", "--count", "--limit", "1000"}, "1000 paths (limit reached)\n"},
+      {{"paths", higher, "49", "50", "--count"}, "1 path\n"},
+      {{"paths", higher, "1", "50", "--strongest"},
+       every_node + "  links=49  sum=49  number=281474976710656\n1 strongest of 281474976710656 paths\n"},
+      {{"paths", higher, "1", "50", "--weakest=2", "--format", "tsv"},
+       "number\tnodes\tlinks\tsum\n1\t1 50\t1\t1\n2\t1 49 50\t2\t2\n"},
+      {{"paths", diamond, "1", "4", "--strongest"}, "1 2 4  links=2  sum=3.5  number=2\n1 strongest of 2 paths\n"},
+      // K after the option, where FILE FROM TO stand already, before them or after.
+      {{"paths", "--weakest", "5", diamond, "1", "4"},
+       "1 3 4  links=2  sum=-.75  number=1\n1 2 4  links=2  sum=3.5  number=2\n2 weakest of 2 paths\n"},
+      {{"paths", diamond, "1", "4", "--str", "1", "--format=json"},
+       "{\"number\":2,\"nodes\":[1,2,4],\"links\":2,\"sum\":3.5}\n"},
+      {{"paths", diamond, "4", "1", "--strongest"}, "0 paths\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = KorvaleNet(c.args);
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    EXPECT_EQ(run.status, 0) << joined << run.err;
+    EXPECT_EQ(run.out, c.out) << joined;
+    EXPECT_EQ(run.err, "") << joined;
+  }
+}
+
 TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
   const std::string file = Save(Diamond());
   std::ofstream(dir_ / "TEXT") << "not a network\r\n";
@@ -122,6 +167,11 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
       {{"paths", file, "1", "4", "--limit"}, "--limit needs a value"},
       {{"paths", file, "1", "4", "--count=3"}, "--count takes no value"},
       {{"paths", file, "1", "4", "--fast"}, "unknown option --fast"},
+      {{"paths", file, "1", "4", "--strongest=0"}, "--strongest must be a whole number of paths from 1, not '0'"},
+      {{"paths", file, "1", "4", "--weakest", "x"}, "--weakest must be a whole number of paths from 1, not 'x'"},
+      {{"paths", file, "1", "4", "--strongest", "--weakest"}, "--strongest and --weakest exclude each other"},
+      {{"paths", file, "1", "4", "--strongest", "--count"}, "--count goes with neither --strongest nor --weakest"},
+      {{"paths", file, "1", "4", "--weakest=2", "--limit=1"}, "--limit goes with neither --strongest nor --weakest"},
       {{"route", file, "1", "4"}, "unknown command 'route'"},
       {{"dot"}, "dot needs FILE"},
       {{"dot", (dir_ / "NONE").string()}, "NONE: No such file or directory"},

@@ -309,6 +309,33 @@ TEST_F(KorvaleNetExchangeTest, ALongListingShowsItsProgressOnATerminalAndEndsAtC
   EXPECT_EQ(listing.last.substr(0, std::to_string(count).size() + 1), std::to_string(count) + "\t");
 }
 
+// Where the network is one strongly connected component, a count or a ranking lists the paths
+// too, with the progress line of a listing.
+TEST_F(KorvaleNetExchangeTest, ACountOrRankingThatListsShowsItsProgressAndEndsAtCtrlC) {
+  const std::string file = Save(Complete(14));
+  for (const std::string option : {"--count", "--strongest=3"}) {
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    RunOptions options;
+    options.error_fd = terminal;
+    options.while_running = [&](pid_t pid) {
+      ::close(terminal);
+      shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
+      ::kill(pid, SIGINT);
+    };
+    const ToolRun run = KorvaleNet({"paths", file, "1", "14", option}, options);
+    shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
+    ::close(master);
+    EXPECT_EQ(run.signal, SIGINT) << option;
+    EXPECT_NE(shown.find(" paths so far, "), std::string::npos) << option << ": " << shown;
+    EXPECT_NE(shown.find("\rkorvale-net: interrupted after "), std::string::npos) << option << ": " << shown;
+    EXPECT_EQ(run.out, "") << option;
+  }
+}
+
 TEST_F(KorvaleNetExchangeTest, NothingOfTheProgressAppearsWithoutATerminal) {
   const std::string file = Save(Complete(14));
   RunOptions options;

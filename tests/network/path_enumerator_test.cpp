@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/network_builder.h"
+#include "support/network_shapes.h"
 
 namespace korvale::testing {
 namespace {
@@ -31,9 +32,12 @@ std::vector<FoundPath> Enumerate(const NetworkStore& store, int from, int to, st
 }
 
 // The plain search the enumerator must agree with: recursion over the slots from 50 down to 1.
+// With prune, a target from which the To node cannot be reached avoiding the path is passed
+// over, which changes neither the paths nor their order, only how long the search takes.
 class ReferenceSearch {
  public:
-  ReferenceSearch(const NetworkStore& store, int to, std::size_t limit) : store_(store), to_(to), limit_(limit) {}
+  ReferenceSearch(const NetworkStore& store, int to, std::size_t limit, bool prune = false)
+      : store_(store), to_(to), limit_(limit), prune_(prune) {}
 
   std::vector<FoundPath> From(int from) {
     path_ = {static_cast<std::int16_t>(from)};
@@ -49,6 +53,7 @@ class ReferenceSearch {
       const int target = store_.LinkTable[node][slot];
       if (target < 1 || target > NODE_LIMIT) continue;
       if (std::find(path_.begin(), path_.end(), target) != path_.end()) continue;
+      if (prune_ && !ReachesTo(target)) continue;
       const float next_sum = std::clamp(sum + store_.ValueTable[node][target], -FLT_MAX, FLT_MAX);
       path_.push_back(static_cast<std::int16_t>(target));
       if (target == to_) {
@@ -60,9 +65,32 @@ class ReferenceSearch {
     }
   }
 
+  // Whether the To node is reached from start through nodes not on the path.
+  bool ReachesTo(int start) const {
+    std::vector<bool> seen(NODE_LIMIT + 1, false);
+    for (std::int16_t n : path_) seen[static_cast<std::size_t>(n)] = true;
+    std::vector<int> pending = {start};
+    seen[static_cast<std::size_t>(start)] = true;
+    while (!pending.empty()) {
+      const int node = pending.back();
+      pending.pop_back();
+      if (node == to_) return true;
+      const std::int16_t status = store_.LinkTable[node][0];
+      if (status == 0 || status == END_MARK) continue;
+      for (int slot = 1; slot <= NODE_LIMIT; ++slot) {
+        const int target = store_.LinkTable[node][slot];
+        if (target < 1 || target > NODE_LIMIT || seen[static_cast<std::size_t>(target)]) continue;
+        seen[static_cast<std::size_t>(target)] = true;
+        pending.push_back(target);
+      }
+    }
+    return false;
+  }
+
   const NetworkStore& store_;
   int to_;
   std::size_t limit_;
+  bool prune_;
   std::vector<std::int16_t> path_;
   std::vector<FoundPath> found_;
 };
@@ -116,6 +144,47 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnRandomNetworks) {
       }
     }
   }
+}
+
+// Networks built against the enumerator's tests: ladders (a dead trap beside every level of a long
+// spine) and chains (paths that differ only at the second node) of many sizes, alone and with
+// random links added, which can give a trap a way out further down the spine, make a spine node a
+// dead end or add paths through the trap. Also layered, grid and dense networks, which hold many
+// paths, compared on their first ones.
+TEST(PathEnumerator, AgreesWithPlainSearchOnShapedNetworks) {
+  constexpr std::size_t LIMIT = 3000;
+  std::mt19937 rng(20240615);
+  auto node = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto compare = [](const ShapedNetwork& net, const std::string& name) {
+    const std::vector<FoundPath> expected = ReferenceSearch(net.store, net.to, LIMIT, true).From(1);
+    ASSERT_EQ(Enumerate(net.store, 1, net.to, LIMIT), expected) << name;
+  };
+  struct Ladder {
+    int spine, trap, entries;
+  };
+  for (const Ladder l : {Ladder{1, 3, 1}, Ladder{2, 5, 2}, Ladder{5, 6, 3}, Ladder{8, 4, 6}, Ladder{23, 23, 2},
+                         Ladder{4, 40, 4}, Ladder{40, 4, 4}, Ladder{1, 46, 1}, Ladder{16, 16, 16}, Ladder{46, 1, 1}}) {
+    const std::string name = "ladder D " + std::to_string(l.spine) + ", k " + std::to_string(l.trap) + ", m " +
+                             std::to_string(l.entries);
+    compare(LadderNetwork(l.spine, l.trap, l.entries), name);
+    for (int variant = 0; variant < 6; ++variant) {
+      ShapedNetwork net = LadderNetwork(l.spine, l.trap, l.entries);
+      const int last = 1 + l.entries + l.spine + l.trap;
+      for (int extra = 0; extra < 1 + variant * 2; ++extra) AppendLink(net.store, node(2, last), node(2, NODE_LIMIT), 1.0f);
+      compare(net, name + " with " + std::to_string(1 + variant * 2) + " random links");
+    }
+  }
+  for (const auto& [length, entries] : {std::pair{1, 1}, {6, 3}, {24, 24}, {46, 2}, {4, 44}}) {
+    const std::string name = "chain D " + std::to_string(length) + ", m " + std::to_string(entries);
+    compare(ChainNetwork(length, entries), name);
+    ShapedNetwork net = ChainNetwork(length, entries);
+    for (int extra = 0; extra < 6; ++extra) AppendLink(net.store, node(2, 1 + entries + length), node(2, NODE_LIMIT), 1.0f);
+    compare(net, name + " with random links");
+  }
+  compare(LayeredNetwork(), "layered");
+  compare(GridNetwork(), "grid");
+  compare(DeadEndNetwork(), "dead ends");
+  for (unsigned seed = 1; seed <= 4; ++seed) compare(DenseNetwork(seed), "dense " + std::to_string(seed));
 }
 
 TEST(PathEnumerator, StaysFinishedAfterTheLastPath) {

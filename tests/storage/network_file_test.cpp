@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "storage/network_file_samples.h"
+#include "text/number_text.h"
 
 namespace korvale {
 namespace {
@@ -181,6 +185,63 @@ TEST(NetworkFileTest, FaultyFilesAreRefusedAtTheFirstFaultyLine) {
       EXPECT_EQ(fault.line(), c.line);
       EXPECT_EQ(fault.reason(), c.reason);
       EXPECT_EQ(std::string(fault.what()), "line " + std::to_string(c.line) + ": " + c.reason);
+    }
+  }
+}
+
+// The number grammar's cases read from both sides of its one scanner: the console takes the number
+// a typed line starts with (0 for none); the file takes an item only when it is a number and
+// nothing more. Item 10 of line 81 is the value of the link from node 4 to node 1.
+TEST(NetworkFileTest, ItemsAreNumbersOfTheConsolesGrammar) {
+  struct Case {
+    const char* text;
+    float typed;
+    std::optional<float> item;  // nullopt: the file is refused for the item
+    const char* reason = "item 10 is not a number";
+  };
+  const Case cases[] = {
+      {"12", 12.0f, 12.0f},
+      {"-.5", -0.5f, -0.5f},
+      {"+5", 5.0f, 5.0f},
+      {"5.", 5.0f, 5.0f},
+      {"1e2", 100.0f, 100.0f},
+      {"2.5E+1", 25.0f, 25.0f},
+      {"1D3", 1000.0f, 1000.0f},
+      {"1d-1", 0.1f, 0.1f},
+      {"&H1F", 31.0f, 31.0f},
+      {"&hff", 255.0f, 255.0f},
+      {"&O17", 15.0f, 15.0f},
+      {"&17", 15.0f, 15.0f},
+      {"0.00001234", 0.00001234f, 0.00001234f},
+      {"16777217", 16777216.0f, 16777216.0f},  // halfway between two singles: to the even one
+      {"-0", 0.0f, 0.0f},
+      {"1e-50", 0.0f, 0.0f},
+      {"1e", 1.0f, std::nullopt},
+      {"1e+", 1.0f, std::nullopt},
+      {"3.2.1", 3.2f, std::nullopt},
+      {"7 apples", 7.0f, std::nullopt},
+      {"&18", 1.0f, std::nullopt},
+      {"&", 0.0f, std::nullopt},
+      {"&HG", 0.0f, std::nullopt},
+      {".", 0.0f, std::nullopt},
+      {"--5", 0.0f, std::nullopt},
+      {"abc", 0.0f, std::nullopt},
+      {"1e39", FLT_MAX, std::nullopt, "item 10 is beyond single precision"},
+      {"-1D99999999999999999999", -FLT_MAX, std::nullopt, "item 10 is beyond single precision"},
+  };
+  const std::string good = SmallNetworkFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(NumberFromText(c.text), c.typed);
+    const std::string file = WithLine(good, 81, std::string("0,0,0,0,0,0,1,0,1,") + c.text);
+    try {
+      const NetworkTables read = ParseNetworkFile(file);
+      ASSERT_TRUE(c.item.has_value()) << "accepted";
+      EXPECT_EQ(read.ValueTable[4][1], *c.item);
+      EXPECT_FALSE(read.ValueTable[4][1] == 0 && std::signbit(read.ValueTable[4][1])) << "-0";
+    } catch (const NetworkFileFault& fault) {
+      EXPECT_FALSE(c.item.has_value()) << fault.what();
+      EXPECT_EQ(fault.reason(), c.reason);
     }
   }
 }

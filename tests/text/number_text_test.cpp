@@ -86,6 +86,29 @@ TEST(NumberFromText, MagnitudesBeyondSingleReadAsTheLargestSingle) {
   EXPECT_FALSE(std::signbit(NumberFromText("-1e-99")));
 }
 
+TEST(ScanNumber, FindsTheNumberATextStartsWith) {
+  const double INFINITE = std::numeric_limits<double>::infinity();
+  const struct { const char* text; std::size_t length; double exact; } cases[] = {
+      {"12", 2, 12},           {"-2.5e-1x", 7, -0.25},     {"1.5D2,", 5, 150},
+      {"1e", 1, 1},            {"1e+x", 1, 1},             {"&H1Fz", 4, 31},
+      {"&o777", 5, 511},       {"3.2.1", 3, 3.2},          {"999999999", 9, 999999999},
+      {"123456789012", 12, 123456789012.0},                {"1E400", 5, INFINITE},
+      {"-1e99999999999999999999", 23, -INFINITE},          {"1e-400", 6, 0},
+      {" 5", 0, 0},            {"", 0, 0},                 {"+", 0, 0},
+      {"&", 0, 0},             {"&Hx", 0, 0},              {"e5", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const ScannedNumber number = ScanNumber(c.text);
+    EXPECT_EQ(number.length, c.length) << '"' << c.text << '"';
+    EXPECT_EQ(number.exact, c.exact) << '"' << c.text << '"';
+  }
+  // The single is the one nearest to the text, not to the double.
+  EXPECT_EQ(ScanNumber("1.00000005960464477539062500001").single, 1.00000012f);
+  EXPECT_EQ(ScanNumber("1e39").single, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ScanNumber("&H" + std::string(40, 'F')).single, std::numeric_limits<float>::infinity());
+  EXPECT_FALSE(std::signbit(ScanNumber("-0.0").single));
+}
+
 TEST(KeepNumericChars, KeepsDigitsPointAndMinus) {
   const struct { const char* text; const char* kept; float value; } cases[] = {
       {"1,000", "1000", 1000.0f}, {"1e3", "13", 13.0f},    {"+5", "5", 5.0f},

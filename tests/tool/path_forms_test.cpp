@@ -111,6 +111,33 @@ TEST(PathForms, ListTheDiamondInEachForm) {
   EXPECT_EQ(Listed(store, 4, 1, PathForm::Json), "");
 }
 
+// Paths out of the enumerator's order, with numbers past 64 bits, between paths in order.
+TEST(PathForms, NumberedPathsCarryTheirNumberInEachForm) {
+  const std::vector<std::int16_t> first{1, 3, 4}, second{1, 2, 4};
+  const std::string big = "4722366482869645213696";  // 2^72
+  struct Case {
+    PathForm form;
+    std::string expected;
+  };
+  for (const Case& c : {Case{PathForm::Text, "1 2 4  links=2  sum=3.5  number=" + big + "\n1 3 4  links=2  sum=-.75\n"
+                                                 "1 3 4  links=2  sum=-.75  number=1\n"},
+                        Case{PathForm::Tsv, "number\tnodes\tlinks\tsum\n" + big + "\t1 2 4\t2\t3.5\n7\t1 3 4\t2\t-0.75\n"
+                                            "1\t1 3 4\t2\t-0.75\n"},
+                        Case{PathForm::Json, "{\"number\":" + big + ",\"nodes\":[1,2,4],\"links\":2,\"sum\":3.5}\n"
+                                             "{\"number\":7,\"nodes\":[1,3,4],\"links\":2,\"sum\":-0.75}\n"
+                                             "{\"number\":1,\"nodes\":[1,3,4],\"links\":2,\"sum\":-0.75}\n"}}) {
+    ScratchOutput scratch;
+    BlockOutput out(scratch.fd());
+    PathWriter writer(c.form, out);
+    writer.Begin();
+    writer.WriteNumbered(big, second, 3.5f);
+    writer.Write(7, first, -0.75f);
+    writer.WriteNumbered("1", first, -0.75f);
+    out.Flush();
+    EXPECT_EQ(scratch.Text(), c.expected);
+  }
+}
+
 // Kept prefixes, cached sums and counted-up numbers give what plain formatting gives: on random
 // networks with long paths and short, through numbers that gain a digit (9, 99, 999 ...).
 TEST(PathForms, ListAsPlainFormattingWould) {
