@@ -40,21 +40,22 @@ std::optional<unsigned char> UnicodeToCp437(char32_t ch) {
   return std::nullopt;
 }
 
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
-  for (char byte : text) {
-    const char32_t ch = CP437_TO_UNICODE[static_cast<unsigned char>(byte)];
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
+  for (char byte : text) AppendUtf8(out, CP437_TO_UNICODE[static_cast<unsigned char>(byte)]);
   return out;
 }
 
