@@ -4,7 +4,8 @@
 #   make install        install it under PREFIX (default /usr/local), within DESTDIR if given
 #   make uninstall      remove exactly what make install puts there, for the same PREFIX and DESTDIR
 #   make package        a Debian package in build-package/, built with Debian's hardening flags
-#   make test           every test, in the default preset and again under sanitizers
+#   make test           every test, in the default preset and again under sanitizers; the network
+#                       file fuzzer in the fuzz preset where clang is installed
 #   make bench          the benchmarks of the path finder, of counting paths and of the network file
 #   make soak           kill -9 at random moments during back-to-back saves, many times over
 
@@ -33,6 +34,12 @@ build: release
 
 # Whether package $$p is installed (a package removed but not purged is not).
 INSTALLED = dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed'
+
+# Whether clang++ links a fuzzer with the sanitizers (in the folder $$probe): the fuzz preset needs
+# it.
+FUZZER_LINKS = command -v clang++ >/dev/null && \
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' | \
+  clang++ -x c++ -fsanitize=fuzzer,address,undefined -o $$probe/fuzzer - 2>/dev/null
 
 # Installs the packages named in $(1) that are missing.
 define install-missing
@@ -103,6 +110,12 @@ test: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 	ctest --preset default
+	@probe=$$(mktemp -d); \
+	if $(FUZZER_LINKS); then rm -rf $$probe; \
+	  cmake --preset fuzz >/dev/null && cmake --build --preset fuzz && ctest --preset fuzz; \
+	else rm -rf $$probe; \
+	  echo "No clang++ with libFuzzer and the sanitizers: the network file fuzz test is left out"; \
+	fi
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
@@ -122,4 +135,4 @@ soak: deps
 	./build/bench/korvale_save_soak
 
 clean:
-	rm -rf build build-asan $(RELEASE_DIR) $(PACKAGE_DIR)
+	rm -rf build build-asan build-fuzz $(RELEASE_DIR) $(PACKAGE_DIR)

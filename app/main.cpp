@@ -13,16 +13,16 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/main_menu.h"
 #include "app/menu_commands.h"
+#include "app/title_screen.h"
+#include "commands/files/network_file_commands.h"
+#include "commands/reports/print_spooler.h"
+#include "commands/traps.h"
+#include "console/console.h"
 #include "network/network_store.h"
-#include "reports/print_spooler.h"
-#include "shell/console.h"
-#include "shell/main_menu.h"
-#include "shell/terminal_check.h"
-#include "shell/terminal_device.h"
-#include "shell/title_screen.h"
-#include "shell/traps.h"
-#include "storage/network_file_commands.h"
+#include "terminal/terminal_check.h"
+#include "terminal/terminal_device.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "bench/bench_networks.h"
+#include "bench_networks.h"
+#include "counting/path_count.h"
+#include "counting/path_ranking.h"
 #include "network/network_store.h"
-#include "query/path_count.h"
-#include "query/path_enumerator.h"
-#include "query/path_ranking.h"
+#include "network/path_enumerator.h"
 
 namespace korvale::bench {
 namespace {

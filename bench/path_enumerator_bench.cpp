@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
-#include "tests/query/network_shapes.h"
+#include "network/path_enumerator.h"
+#include "support/network_shapes.h"
 
 namespace {
 

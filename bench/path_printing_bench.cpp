@@ -21,7 +21,7 @@
 
 #include "bench_networks.h"
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
+#include "network/path_enumerator.h"
 #include "storage/network_file.h"
 #include "tool/block_output.h"
 #include "tool/path_forms.h"

@@ -55,7 +55,9 @@ nodes in use, shows what a node links to and which nodes link to it, finds the
 saves networks to text files and prints reports through the print spooler.
 
 korvale-net answers the same questions about saved network files on the
-command line and draws a network as a Graphviz graph.]=])
+command line, counts and ranks their paths, draws a network as a Graphviz
+graph, and exchanges networks with other network tools as JSON, GraphML or
+CSV.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Reports are printed with lp; korvale-net's pictures are drawn with Graphviz.

@@ -13,6 +13,16 @@ void NetworkStore::RecountNodes() {
     if (NodeTable[n] > 0) ++NodeCount;
 }
 
+void NetworkStore::PutInUse(int n) {
+  NodeTable[n] = static_cast<std::int16_t>(n);
+  LinkTable[n][0] = END_MARK;
+}
+
+void NetworkStore::StoreLink(int f, int slot, int t) {
+  LinkTable[f][0] = 1;
+  LinkTable[f][slot] = static_cast<std::int16_t>(t);
+}
+
 void NetworkStore::StoreDescription(int n, std::string_view text) {
   Description& entry = DescriptionTable[n];
   entry.fill(' ');

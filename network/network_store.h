@@ -35,6 +35,14 @@ struct NetworkStore {
   // TopNode as a bound for loops and typed numbers: never past the tables, whatever NodeTable holds.
   int LastNode() const { return TopNode < NODE_LIMIT ? TopNode : NODE_LIMIT; }
 
+  // Puts node n into use without links in force: NodeTable(n) = n and link status END_MARK. Its
+  // targets, values and description stay as they are.
+  void PutInUse(int n);
+
+  // Stores target t in the given slot (1 to NODE_LIMIT) of node f's row and puts f's links in
+  // force (link status 1). The link's value is stored apart, in ValueTable.
+  void StoreLink(int f, int slot, int t);
+
   // Stores text as node n's description, padded with blanks or cut to 80 characters.
   void StoreDescription(int n, std::string_view text);
   std::string_view DescriptionOf(int n) const {

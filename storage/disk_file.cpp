@@ -12,9 +12,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
-#include "shell/signals.h"
+#include "process/signals.h"
 
 namespace korvale {
 namespace {

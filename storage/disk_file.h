@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/traps.h"
+#include "text/failures.h"
 
 namespace korvale {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/number_text.h"
 #include "storage/disk_file.h"
+#include "text/number_text.h"
 
 namespace korvale {
 namespace {

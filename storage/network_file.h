@@ -40,7 +40,7 @@
 #include <string_view>
 
 #include "network/network_store.h"
-#include "shell/traps.h"
+#include "text/failures.h"
 
 namespace korvale {
 

@@ -64,11 +64,13 @@ class GraphmlReader {
 
   // «line 12, <edge source="1" target="2">»
   Place PlaceOf(const pugi::xml_node& element) const {
-    std::string where = "line " + std::to_string(LineOf(element)) + ", <" + std::string(LocalName(element));
+    // Built by appending: GCC 12 at -O3 takes «"text" + string» for overlapping copies (-Wrestrict).
+    std::string where = "line ";
+    where.append(std::to_string(LineOf(element))).append(", <").append(LocalName(element));
     for (const char* attribute : {"id", "key", "source", "target"})
       if (const pugi::xml_attribute value = element.attribute(attribute))
-        where += " " + std::string(attribute) + "=\"" + value.value() + "\"";
-    return Place{where + ">"};
+        where.append(1, ' ').append(attribute).append("=\"").append(value.value()).append(1, '"');
+    return Place{where.append(1, '>')};
   }
 
   // The key id of the first attr.name among names that a key for `kind` declares.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shell/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace korvale {
 namespace {
@@ -24,19 +24,6 @@ std::string NodeName(const NetworkDocument& document, long long n) {
 
 void CheckNodeNumber(long long n, const Place& place) {
   if (!InRange(n, 1, NODE_LIMIT)) throw ImportRefusal(place, Number(n) + " is not a node number from 1 to 50");
-}
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
 }
 
 std::string_view WithoutPadding(std::string_view bytes) {

@@ -82,7 +82,9 @@ void ProgressLine::Clear() {
   struct winsize size {};
   std::size_t width = ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col - 1u : 79u;
   if (width < shown_ + 2) width = shown_ + 2;
-  const std::string blank = "\r" + std::string(width, ' ') + "\r";
+  // Built by appending: GCC 12 at -O3 takes «"\r" + string» for overlapping copies (-Wrestrict).
+  std::string blank(1, '\r');
+  blank.append(width, ' ').append(1, '\r');
   Put(blank.data(), blank.size());
   shown_ = 0;
 }

@@ -23,6 +23,7 @@
 #include "korvale_version.h"
 #include "network/network_store.h"
 #include "storage/network_file.h"
+#include "support/menu_keys.h"
 
 namespace korvale::e2e {
 namespace {
@@ -203,7 +204,7 @@ TEST(CommandLine, StandardErrorRedirectedTheProgramRunsAtTheTerminalsSize) {
   ASSERT_TRUE(session.WaitForText(1, 1, "Please enlarge the terminal to 80 columns by 25 rows."));
   session.Resize(25, 80);
   ASSERT_TRUE(session.WaitForMenu());
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
   EXPECT_EQ(ReadFile(scratch / "log"), "");
 }
@@ -253,7 +254,7 @@ TEST(CommandLine, AFileNamedAtTheStartIsLoadedAfterTheTitlePages) {
   session.Send("k");
   ASSERT_TRUE(session.WaitForMenu());
   EXPECT_EQ(ReadFile(scratch / "COPY"), ReadFile(scratch / name));
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 
@@ -287,7 +288,7 @@ TEST(CommandLine, AFileThatCannotBeLoadedShowsTheLoadFailureThenTheMenu) {
     ASSERT_TRUE(AtPauseAfter(session, 1, "No nodes in system..."));
     session.Send("k");
     ASSERT_TRUE(session.WaitForMenu());
-    session.Send("17y");
+    session.Send(QuitChoice() + "y");
     EXPECT_EQ(session.WaitForExit(), Exited(0));
   }
 }

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/tool_run.h"
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
-#include "shell/number_text.h"
+#include "network/path_enumerator.h"
 #include "storage/network_file.h"
-#include "tool_run.h"
+#include "text/number_text.h"
 
 namespace korvale::testing {
 namespace {

@@ -21,13 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/tool_run.h"
 #include "korvale_version.h"
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
-#include "shell/code_page_437.h"
+#include "network/path_enumerator.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
-#include "tool_run.h"
+#include "text/code_page_437.h"
 
 namespace korvale::testing {
 namespace {

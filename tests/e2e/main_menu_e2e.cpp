@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/terminal_session.h"
+#include "support/menu_keys.h"
 
 namespace korvale::e2e {
 namespace {
@@ -17,17 +18,6 @@ namespace {
 const int BLACK = PaletteIndexOf(0), BLUE = PaletteIndexOf(1), RED = PaletteIndexOf(4),
           WHITE = PaletteIndexOf(7), LIGHT_RED = PaletteIndexOf(12), YELLOW = PaletteIndexOf(14);
 
-const char* const ENTRIES[17] = {
-    "01. Start a new Network/Session          ", "02. Add new neural nodes                 ",
-    "03. Connect node to another node         ", "04. Change node descriptions             ",
-    "05. Change a connections numeric value  ",  "06. Delete a neural node                ",
-    "07. Find any 'free space' nodes          ", "08. PRINT ALL configuration, on printer  ",
-    "09. Show all currently in use nodes      ", "10. Load an old network file             ",
-    "11. Save current network to a file       ", "12. PRINT Node sketch sheets             ",
-    "13. Display neural node information      ", "14. Temporarily shut down output of node ",
-    "15. Reactivate a shut down node          ", "16. Find 'connect paths'                 ",
-    "17. Quit                                 ",
-};
 
 // Every cell of the text at row, column shows it in the colours fg on bg.
 ::testing::AssertionResult Shows(const TerminalSession& session, int row, int column, std::string_view text,
@@ -51,7 +41,8 @@ void ExpectMenu(const TerminalSession& session) {
   EXPECT_TRUE(Shows(session, 2, 40, "By", BLACK, RED));
   EXPECT_TRUE(Shows(session, 3, 26, "     QUILLSTAR       ", BLACK, RED));
   EXPECT_TRUE(Shows(session, 4, 1, std::string(80, '^'), BLUE, BLACK));
-  for (int i = 0; i < 17; ++i) EXPECT_TRUE(Shows(session, 5 + i, 21, ENTRIES[i], YELLOW, BLACK));
+  for (std::size_t i = 0; i < MENU_ENTRIES.size(); ++i)
+    EXPECT_TRUE(Shows(session, 5 + static_cast<int>(i), 21, MenuEntryText(MENU_ENTRIES, i), YELLOW, BLACK));
   EXPECT_TRUE(Shows(session, 23, 21, "Enter desired TWO digit number...", RED, BLACK));
   for (int row : {1, 5, 23}) EXPECT_TRUE(Shows(session, row, 1, std::string(20, ' '), WHITE, BLACK));
   for (int row : {22, 24, 25}) EXPECT_EQ(session.RowText(row), std::string(80, ' ')) << session.Dump();
@@ -92,7 +83,7 @@ TEST(MainMenuInTerminal, InvalidChoicesRedrawTheMenuAndTheProgramGoesOn) {
   session.PressKey(FunctionKey(1));
   session.PressKey(VTERM_KEY_PAGEDOWN);
   session.Send("18");
-  session.Send("17");
+  session.Send(QuitChoice());
   ASSERT_TRUE(AtQuitQuestion(session));
   session.Send("x");  // neither Y nor N: asked again
   session.Send("n");
@@ -104,7 +95,7 @@ TEST(MainMenuInTerminal, InvalidChoicesRedrawTheMenuAndTheProgramGoesOn) {
 TEST(MainMenuInTerminal, QuitLeavesTheFarewellBandAndTheTerminalInNormalMode) {
   TerminalSession session;
   ASSERT_TRUE(session.StartAtMenu());
-  session.Send("17");
+  session.Send(QuitChoice());
   ASSERT_TRUE(AtQuitQuestion(session));
   session.Send("Y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
@@ -148,7 +139,7 @@ TEST(MainMenuInTerminal, AfterAStopAndContinueTheProgramStaysOnTheNormalScreen) 
   ASSERT_TRUE(session.WaitFor([&] { return !session.OnAlternateScreen(); }, "the normal screen again"));
   ASSERT_TRUE(session.WaitForMenu());
   ExpectMenu(session);
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
   EXPECT_EQ(session.Text(1, 1, 37), "Have a productive day with QUILLSTAR!") << session.Dump();
   EXPECT_FALSE(session.OnAlternateScreen());
@@ -234,7 +225,7 @@ TEST(MainMenuInTerminal, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   // Keys typed while the notice stands are kept for when the screen is back.
   session.Resize(24, 80);
   ASSERT_TRUE(session.WaitForText(1, 1, notice));
-  session.Send("17");
+  session.Send(QuitChoice());
   session.Resize(30, 100);
   ASSERT_TRUE(AtQuitQuestion(session));
 }

@@ -14,6 +14,7 @@
 #include "e2e/terminal_session.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
+#include "support/menu_keys.h"
 
 namespace korvale::e2e {
 namespace {
@@ -84,7 +85,7 @@ TEST(NetworkFileInTerminal, ASaveBeyondAFileSizeLimitFailsAndChangesNothing) {
     EXPECT_EQ(work.Names(), (std::set<std::string>{"FULL", "NET1"})) << "nothing left behind, nothing created";
     EXPECT_EQ(work.Bytes("NET1"), old_bytes);
   }
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 
@@ -114,7 +115,7 @@ TEST(NetworkFileInTerminal, TheTerminalIsRefusedAtOnceForLoadAndSave) {
   EXPECT_LT(session.bytes_received() - before, 4000u);
   session.Send("k");
   ASSERT_TRUE(session.WaitForMenu());
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 

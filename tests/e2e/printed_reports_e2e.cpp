@@ -22,13 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/main_menu.h"
+#include "commands/reports/configuration_report.h"
+#include "commands/reports/sketch_sheets.h"
+#include "console/headless_device.h"
 #include "e2e/terminal_session.h"
 #include "network/network_store.h"
-#include "reports/configuration_report.h"
-#include "reports/sketch_sheets.h"
-#include "shell/headless_device.h"
-#include "shell/main_menu.h"
 #include "storage/network_file.h"
+#include "support/menu_keys.h"
 #include "support/print_capture.h"
 
 namespace korvale::e2e {
@@ -218,7 +219,7 @@ TEST(PrintedReportsInTerminal, WithNoNodesNeitherReportTouchesThePrinter) {
   ASSERT_TRUE(session.WaitForMenu());
 
   EXPECT_FALSE(fs::exists(lp.Path("runs")));
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 
@@ -259,7 +260,7 @@ TEST(PrintedReportsInTerminal, EachReportReachesTheSpoolerWholeAndNothingOfItSho
   }
   EXPECT_FALSE(fs::exists(lp.Path("jobs/3")));
 
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 
@@ -287,7 +288,7 @@ TEST(PrintedReportsInTerminal, ASpoolerThatFailsShowsPrinterProblemThenTheMenu) 
   }
   EXPECT_EQ(ReadFile(lp.Path("runs")), "run\nrun\n");
 
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 
@@ -316,7 +317,7 @@ TEST(PrintedReportsInTerminal, ASpoolerThatNeverEndsIsAPrinterProblemAtTheDeadli
   ASSERT_TRUE(session.WaitFor([&] { return fs::exists(lp.Path("pid")); }, "the spooler to start"));
   // Keys typed at the waiting program are dropped with the failure: none answers its pause, and
   // the quit command with its Y never comes.
-  session.Send("x" "17" "y");
+  session.Send("x" + QuitChoice() + "y");
   ASSERT_TRUE(session.WaitForText(report.pause_row + 3, 1, "Press any key to continue..."));
   EXPECT_EQ(session.Text(report.pause_row + 1, 1, 18), "Printer problem...") << session.Dump();
   EXPECT_TRUE(SpoolerGone(session, lp));
@@ -325,7 +326,7 @@ TEST(PrintedReportsInTerminal, ASpoolerThatNeverEndsIsAPrinterProblemAtTheDeadli
   session.Pump(std::chrono::milliseconds{500});
   EXPECT_EQ(session.Text(23, 21, 33), "Enter desired TWO digit number...") << session.Dump();
 
-  session.Send("17y");
+  session.Send(QuitChoice() + "y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 

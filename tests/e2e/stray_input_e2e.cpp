@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/terminal_session.h"
+#include "support/menu_keys.h"
 
 namespace korvale::e2e {
 namespace {
@@ -30,7 +31,7 @@ TEST(StrayInputInTerminal, NothingButKeysChoosesAtTheMenu) {
   for (const std::string& bytes : NO_KEYS) session.Send(bytes);
   // A cursor key starts a new pass at once: the 17 after it is a whole choice.
   session.PressKey(VTERM_KEY_UP);
-  session.Send("17");
+  session.Send(QuitChoice());
   ASSERT_TRUE(session.WaitForText(12, 1, "Quit program (have you saved/resaved your work?)"));
   session.Send("y");
   EXPECT_EQ(session.WaitForExit(), Exited(0));

@@ -1,3 +1,4 @@
+#include "app/menu_commands.h"
 #include "e2e/terminal_session.h"
 
 #include <fcntl.h>
@@ -177,9 +178,13 @@ void TerminalSession::Start() {
 }
 
 ::testing::AssertionResult TerminalSession::WaitForMenu() {
+  // The prompt, and the last entry in its row: the menu is drawn to its end.
+  const std::size_t last = MENU_ENTRIES.size() - 1;
+  const std::string last_entry = MenuEntryText(MENU_ENTRIES, last);
   return WaitFor(
-      [this] {
-        return Text(23, 21, 33) == "Enter desired TWO digit number..." && Text(21, 21, 8) == "17. Quit";
+      [&] {
+        return Text(23, 21, 33) == "Enter desired TWO digit number..." &&
+               Text(5 + static_cast<int>(last), 21, static_cast<int>(last_entry.size())) == last_entry;
       },
       "the main menu");
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/terminal_session.h"
+#include "support/menu_keys.h"
 
 namespace korvale::e2e {
 namespace {
@@ -86,7 +87,7 @@ TEST(TerminalSize, GrowingTerminalShowsTheProgramsScreenAlone) {
   EXPECT_TRUE(NoShellLine(session)) << session.Dump();
 
   // The menu still answers.
-  session.Send("17");
+  session.Send(QuitChoice());
   EXPECT_TRUE(session.WaitForText(13, 1, "Are you sure you want to quit (Y/N)?"));
 }
 

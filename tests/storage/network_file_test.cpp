@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/number_text.h"
 #include "storage/network_file_samples.h"
+#include "text/number_text.h"
 
 namespace korvale {
 namespace {

@@ -6,25 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "shell/headless_device.h"
+#include "console/headless_device.h"
+#include "support/network_builder.h"
 #include "support/program_fixture.h"
 
 namespace korvale::testing {
 
 class DialogueFixture : public ProgramFixture {
  protected:
-  // Puts node n into use the way add node does, described as «Node n».
-  void UseNode(int n) {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.LinkTable[n][0] = END_MARK;
-    store.StoreDescription(n, "Node " + std::to_string(n));
-  }
-  void UseNodes(std::initializer_list<int> nodes) {
-    for (int n : nodes) UseNode(n);
-  }
-  void UseNodes(int first, int last) {
-    for (int n = first; n <= last; ++n) UseNode(n);
-  }
+  // The network builder's nodes, in this fixture's store.
+  void UseNode(int n) { testing::UseNode(store, n); }
+  void UseNodes(std::initializer_list<int> nodes) { testing::UseNodes(store, nodes); }
+  void UseNodes(int first, int last) { testing::UseNodes(store, first, last); }
 
   // Runs the command until it waits for a key that the script does not hold; the screen then shows
   // that moment of the dialogue. The command is abandoned there: a later run starts it afresh.

@@ -1,6 +1,6 @@
 #include "support/print_capture.h"
 
-#include "shell/traps.h"
+#include "text/failures.h"
 
 namespace korvale {
 namespace {

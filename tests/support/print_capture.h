@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/printer_destination.h"
+#include "commands/reports/printer_destination.h"
 
 namespace korvale {
 

@@ -1,10 +1,12 @@
 #include "support/program_fixture.h"
 
-#include "shell/main_menu.h"
+#include "app/main_menu.h"
 
 namespace korvale::testing {
 
 void ProgramFixture::Run(Command command) {
+  // As the menu leaves it: a run abandoned at a pause must not leave its red to the next one.
+  console.SetColour(colours::Ordinary);
   traps.Install(Trap::General);
   RunUnderTrap(program, command);
 }

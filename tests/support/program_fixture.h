@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "commands/program.h"
+#include "commands/traps.h"
+#include "console/console.h"
+#include "console/headless_device.h"
 #include "network/network_store.h"
-#include "shell/console.h"
-#include "shell/headless_device.h"
-#include "shell/program.h"
-#include "shell/traps.h"
 #include "support/print_capture.h"
 
 namespace korvale::testing {
@@ -19,7 +19,8 @@ class ProgramFixture : public ::testing::Test {
  protected:
   ProgramFixture() { console.set_failure_handler(&traps); }
 
-  // Runs a command the way a menu pass does: under GeneralTrap and the trap mechanism.
+  // Runs a command the way a menu pass does: in the ordinary colour, under GeneralTrap and the trap
+  // mechanism.
   void Run(Command command);
 
   // Queues keys: each character of text is one key.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/headless_device.h"
+#include "console/headless_device.h"
 
 namespace korvale::testing {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "shell/number_text.h"
+#include "text/number_text.h"
 
 namespace korvale::testing {
 namespace {

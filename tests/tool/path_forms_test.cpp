@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "network/network_store.h"
-#include "query/path_enumerator.h"
-#include "shell/number_text.h"
+#include "network/path_enumerator.h"
+#include "text/number_text.h"
 #include "tool/block_output.h"
 
 namespace korvale::testing {

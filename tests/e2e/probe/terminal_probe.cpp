@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/console.h"
-#include "shell/terminal_device.h"
+#include "console/console.h"
+#include "terminal/terminal_device.h"
 
 namespace {
 

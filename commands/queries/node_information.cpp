@@ -1,0 +1,98 @@
+#include "commands/queries/node_information.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "console/dialogue.h"
+#include "text/number_text.h"
+
+namespace korvale {
+namespace {
+
+// One entry of a list: the node number on its line, its description on the next. A slot entry
+// that is no node number has no description: its line stays empty.
+void PrintListEntry(Console& console, const NetworkStore& store, std::int16_t node) {
+  console.PrintNumber(node, Ending::LineEnd);
+  console.PrintText(IsNodeNumber(node) ? store.DescriptionOf(node) : std::string_view(), Ending::LineEnd);
+}
+
+// Before each entry: every tenth one starts a new screen.
+void PageBefore(Console& console, int counter) {
+  if (counter % 10 != 0) return;
+  PressAnyKey(console);
+  console.ClearScreen();
+}
+
+}  // namespace
+
+void ShowNodeInformation(Program& program) {
+  Console& console = program.console;
+  NetworkStore& store = program.store;
+  if (!ConfirmCommand(console, "Show node information,", "is that what you want (Y/N)?")) return;
+
+  for (;;) {
+    console.ClearScreen();
+    console.MoveCursor(12, 1);
+    PrintPrompt(console, "Enter the Node # you wish information on:");
+    console.PrintText("(Enter <return/end> to exit)", Ending::LineEnd);
+    const std::string line = console.ReadLine();
+    if (line.empty()) return;
+
+    store.RecountNodes();
+    if (store.TopNode == 0) {
+      PrintAndPause(console, "No nodes in system...");
+      return;
+    }
+    const float typed = NumberFromText(line);
+    const std::optional<std::int16_t> rounded = RoundToWhole(typed);
+    // The rounded number must also be a node number: no table is read outside its bounds.
+    if (typed < 1 || typed > store.TopNode || !rounded || !IsNodeNumber(*rounded)) {
+      PrintAndPause(console, "Invalid entry...");
+      continue;
+    }
+    const int n = *rounded;
+    if (store.NodeTable[n] == 0) {
+      PrintAndPause(console, "Node not in current configuration...");
+      continue;
+    }
+
+    console.ClearScreen();
+    console.SetColour(colours::Prompt);
+    console.PrintText("Information on Node #", Ending::Tight);
+    console.PrintNumber(typed, Ending::LineEnd);
+    console.SetColour(colours::Ordinary);
+    console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+    console.PrintText("connects to node/s:", Ending::LineEnd);
+    if (store.LinkTable[n][0] == END_MARK) {
+      console.PrintText("none.", Ending::LineEnd);
+    } else {
+      int counter = 1;
+      for (int s = 1; s <= NODE_LIMIT; ++s) {
+        const std::int16_t target = store.LinkTable[n][s];
+        if (target == 0) continue;
+        PageBefore(console, counter);
+        PrintListEntry(console, store, target);
+        ++counter;
+      }
+    }
+    PressAnyKey(console);
+
+    console.ClearScreen();
+    console.PrintText("'ASSOCIATED WITH' processing...", Ending::LineEnd);
+    int counter = 1;
+    const int last = store.LastNode();
+    for (int i = 1; i <= last; ++i) {
+      if (store.LinkTable[i][0] == 0) continue;
+      for (int s = 1; s <= NODE_LIMIT; ++s) {
+        if (static_cast<float>(store.LinkTable[i][s]) != typed) continue;
+        PageBefore(console, counter);
+        PrintListEntry(console, store, static_cast<std::int16_t>(i));
+        ++counter;
+      }
+    }
+    PressAnyKey(console);
+  }
+}
+
+}  // namespace korvale

@@ -1,0 +1,63 @@
+#include "commands/queries/node_listings.h"
+
+#include <string>
+
+#include "console/dialogue.h"
+
+namespace korvale {
+
+void ShowNodesInUse(Program& program) {
+  Console& console = program.console;
+  NetworkStore& store = program.store;
+  store.RecountNodes();
+  console.ClearScreen();
+  if (store.TopNode == 0) {
+    PrintAndPause(console, "No nodes in system...");
+    return;
+  }
+  int counter = 1;
+  console.MoveCursor(12, 1);
+  console.PrintText("Next screen starts showing all active node numbers, 75-76 nodes per screen:",
+                    Ending::LineEnd);
+  PressAnyKey(console);
+  console.ClearScreen();
+  for (int i = 1; i <= store.LastNode(); ++i) {
+    if (store.NodeTable[i] == 0) continue;
+    if (counter % 76 == 0) {
+      PressAnyKey(console);
+      console.ClearScreen();
+    }
+    console.PrintNumber(store.NodeTable[i], Ending::NextZone);
+    ++counter;
+  }
+  PressAnyKey(console);
+  console.ClearScreen();
+  console.MoveCursor(12, 1);
+  console.PrintText("Display all node descriptions (Y/N)?", Ending::LineEnd);
+  if (AskYesNo(console) == 'Y') ListNodeDescriptions(program);
+}
+
+void ListNodeDescriptions(Program& program) {
+  Console& console = program.console;
+  NetworkStore& store = program.store;
+  store.RecountNodes();
+  console.ClearScreen();
+  int counter = 1;
+  PrintPrompt(console, "NODE DESCRIPTIONS:");
+  console.PrintText(std::string(79, '-'), Ending::LineEnd);
+  for (int i = 1; i <= store.LastNode(); ++i) {
+    if (store.NodeTable[i] == 0) continue;
+    if (counter % 10 == 0) {
+      PressAnyKey(console);
+      console.ClearScreen();
+    }
+    console.PrintText("Node #", Ending::Tight);
+    console.PrintNumber(store.NodeTable[i], Ending::Tight);
+    console.PrintText(" is", Ending::LineEnd);
+    console.PrintText(store.DescriptionOf(i), Ending::LineEnd);
+    ++counter;
+  }
+  PressAnyKey(console);
+}
+
+}  // namespace korvale

@@ -1,0 +1,98 @@
+#include "counting/path_count.h"
+
+namespace korvale {
+namespace {
+
+using NodeSet = PathNetwork::NodeSet;
+
+// How often inner paths end at each node.
+struct EndTally {
+  std::array<std::uint64_t, NODE_LIMIT + 1> ends{};
+
+  void Arrive(int node) { ++ends[static_cast<std::size_t>(node)]; }
+  void Enter(const PathNetwork::Link&) {}
+  void Leave() {}
+};
+
+}  // namespace
+
+PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network_(network) {
+  if (network.Empty()) return;
+  onward_[network.To()] = PathTally(1);
+  for (int component = network.ComponentCount() - 2; component >= 0; --component) {
+    const NodeSet members = network.Members(component);
+    if (network.Single(component)) {
+      // Every link leaves it.
+      const int node = std::countr_zero(members);
+      for (const PathNetwork::Link& link : network.LinksOf(node)) onward_[node].Add(onward_[link.target]);
+      continue;
+    }
+    // Only the onward counts of nodes entered from outside are ever asked for.
+    for (NodeSet rest = members & network.Entries(); rest != 0; rest &= rest - 1) {
+      const int node = std::countr_zero(rest);
+      if (!InnerOnward(node, 0, budget, onward_[node])) {
+        complete_ = false;
+        return;
+      }
+    }
+  }
+}
+
+bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathTally& paths) const {
+  EndTally tally;
+  if (!network_.ListInnerPaths(start, avoid, budget, tally)) return false;
+  paths = PathTally();
+  const int component = network_.ComponentOf(start);
+  for (NodeSet exits = network_.Exits(component); exits != 0; exits &= exits - 1) {
+    const int node = std::countr_zero(exits);
+    // The number of inner paths never passes the budget, nor so a limb.
+    const auto ends = static_cast<mp_limb_t>(tally.ends[node]);
+    if (ends == 0) continue;
+    for (const PathNetwork::Link& link : network_.LinksOf(node))
+      if (network_.ComponentOf(link.target) != component) paths.AddTimes(onward_[link.target], ends);
+  }
+  return true;
+}
+
+// The paths before this one in the path finder's order are those that agree with it up to some
+// node of it and then take a higher slot there; each such choice leads on to the paths onward from
+// its target that avoid the path so far.
+std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots, WorkBudget& budget) const {
+  PathTally number(1);  // one more than the paths before
+  PathTally paths;
+  int node = network_.From();
+  NodeSet on_path = PathNetwork::Bit(node);
+  for (const std::int8_t slot : slots) {
+    int next = 0;
+    for (const PathNetwork::Link& link : network_.LinksOf(node)) {
+      if (link.slot == slot) next = link.target;
+      if (link.slot <= slot || (on_path & PathNetwork::Bit(link.target)) != 0) continue;
+      if (network_.ComponentOf(link.target) != network_.ComponentOf(node)) {
+        number.Add(onward_[link.target]);
+      } else {
+        if (!InnerOnward(link.target, on_path, budget, paths)) return std::nullopt;
+        number.Add(paths);
+      }
+    }
+    node = next;
+    on_path |= PathNetwork::Bit(node);
+  }
+  return number.Value();
+}
+
+PathCount CountPaths(const NetworkStore& store, int from_node, int to_node, const PathSearchLimits& limits) {
+  const PathNetwork network(store, from_node, to_node);
+  if (network.Empty()) return {};
+  if (!network.OneComponent()) {
+    WorkBudget budget(limits.component_work);
+    const PathCounts counts(network, budget);
+    if (counts.Complete()) return {counts.Total()};
+  }
+  PathEnumerator paths(store, from_node, to_node);
+  std::uint64_t found = 0;
+  const bool complete =
+      ListEveryPath(paths, limits, [&found](const PathEnumerator&, std::uint64_t number) { found = number; });
+  return {mpz_class(static_cast<unsigned long>(found)), true, complete};
+}
+
+}  // namespace korvale
