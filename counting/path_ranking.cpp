@@ -239,24 +239,35 @@ class RankerWithoutLoops {
     for (int component = 1; component < network_.ComponentCount(); ++component) {
       const int node = std::countr_zero(network_.Members(component));
       const bool at_to = node == network_.To();
+      const double margin = at_to ? 0 : safe;
       std::size_t limit = FirstLimit(k_);
       best.clear();
+      float leading = 0;  // the best sum among them
       std::uint64_t steps = 0;
       network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
         const auto [begin, end] = kept_at_[source];
         steps += end - begin;
         for (std::uint32_t b = begin; b < end; ++b) {
+          const float sum = AddToPathSum(kept_[b].sum, link.value);
+          if (k_ == 1 && !best.empty()) {
+            // One beaten whatever follows is left out at once; one that beats them all so
+            // replaces them.
+            if (Lead(ranking_, leading, sum) > margin) continue;
+            if (Lead(ranking_, sum, leading) > margin) best.clear();
+          }
+          if (best.empty() || Lead(ranking_, sum, leading) > 0) leading = sum;
           Beginning& next = best.emplace_back(kept_[b]);
           next.Append(link.slot);
-          next.sum = AddToPathSum(next.sum, link.value);
+          next.sum = sum;
         }
         if (best.size() >= limit) {
-          KeepContenders(best, k_, ranking_, at_to ? 0 : safe, budget_, weeding_);
+          KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
           limit = std::max(FirstLimit(k_), 2 * best.size());
+          leading = best.front().sum;
         }
       });
       if (!budget_.Spend(steps)) return false;
-      if (best.size() > 1) KeepContenders(best, k_, ranking_, at_to ? 0 : safe, budget_, weeding_);
+      if (best.size() > 1) KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
       if (at_to) break;
       kept_at_[node] = {static_cast<std::uint32_t>(kept_.size()), static_cast<std::uint32_t>(kept_.size() + best.size())};
       kept_.insert(kept_.end(), best.begin(), best.end());
