@@ -16,20 +16,25 @@ namespace {
 
 using NodeSet = PathNetwork::NodeSet;
 
-// The beginning of a path: its Path Sum so far and, for each link, NODE_LIMIT + 1 - slot, one
-// byte a link, the rest zero. Of two beginnings that end at the same node the one
+// The beginning of a path: its Path Sum so far and, for each link, NODE_LIMIT + 1 - slot, packed
+// eight to a word from the high byte down. Of two beginnings that end at the same node the one
 // whose order is lexicographically smaller comes first in the path finder's order (it takes a
 // higher slot where they part); neither can be the start of the other, as both are simple and end
 // at that node.
 struct Beginning {
   float sum = 0;
   int links = 0;
-  std::array<std::uint8_t, 56> order{};  // room for every link of a path of 50 nodes
+  std::array<std::uint64_t, (NODE_LIMIT + 7) / 8> order{};
 
-  void Append(int slot) { order[static_cast<std::size_t>(links++)] = static_cast<std::uint8_t>(NODE_LIMIT + 1 - slot); }
-  int Slot(int link) const { return NODE_LIMIT + 1 - order[static_cast<std::size_t>(link)]; }
+  void Append(int slot) {
+    const auto at = static_cast<unsigned>(links++);
+    order[at / 8] |= std::uint64_t(NODE_LIMIT + 1 - slot) << (56 - 8 * (at % 8));
+  }
+  int Slot(int link) const {
+    const auto at = static_cast<unsigned>(link);
+    return NODE_LIMIT + 1 - static_cast<int>((order[at / 8] >> (56 - 8 * (at % 8))) & 0xff);
+  }
 };
-static_assert(NODE_LIMIT - 1 <= 56);
 
 // How far sum a is ahead of sum b in the ranking, negative when behind; exact in double.
 double Lead(PathRanking ranking, float a, float b) {
