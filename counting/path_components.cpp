@@ -1,8 +1,7 @@
 #include "counting/path_components.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,19 +13,27 @@ namespace {
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
 
 // The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
-// empty; where the processor has SSE2 (every x86-64 one), eight are tested at a time.
+// empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, and the
+// last eight slots are read as one group that overlaps the one before.
 PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
   PathNetwork::NodeSet filled = 0;
-  std::size_t s = 0;
 #if defined(__SSE2__)
-  for (; s + 8 <= row.size(); s += 8) {
-    const __m128i slots = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s]));
-    const __m128i empty = _mm_cmpeq_epi16(slots, _mm_setzero_si128());
-    const auto empty_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(empty, empty))) & 0xFF;
-    filled |= PathNetwork::NodeSet{~empty_bits & 0xFF} << s;
-  }
+  static_assert(NODE_LIMIT + 1 >= 48 + 3 && NODE_LIMIT + 1 <= 56);
+  const auto load = [&row](std::size_t s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s])); };
+  const __m128i zero = _mm_setzero_si128();
+  const auto empty_bits = [&](std::size_t s) {
+    const __m128i empty = _mm_packs_epi16(_mm_cmpeq_epi16(load(s), zero), _mm_cmpeq_epi16(load(s + 8), zero));
+    return PathNetwork::NodeSet{static_cast<unsigned>(_mm_movemask_epi8(empty))};
+  };
+  const PathNetwork::NodeSet empty = empty_bits(0) | empty_bits(16) << 16 | empty_bits(32) << 32;
+  const std::size_t last = row.size() - 8;
+  const __m128i tail = _mm_cmpeq_epi16(load(last), zero);
+  const auto tail_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(tail, tail))) & 0xFF;
+  filled = ~empty & ((PathNetwork::NodeSet{1} << 48) - 1);
+  filled |= PathNetwork::NodeSet{~tail_bits & 0xFF} << last;
+#else
+  for (std::size_t s = 0; s < row.size(); ++s) filled |= PathNetwork::NodeSet{row[s] != 0} << s;
 #endif
-  for (; s < row.size(); ++s) filled |= PathNetwork::NodeSet{row[s] != 0} << s;
   return filled & ~PathNetwork::NodeSet{1};  // slot 0 is the status
 }
 
@@ -79,17 +86,99 @@ class ComponentFinder {
 
 }  // namespace
 
-float AddToPathSum(float sum, float value) {
-  const float total = sum + value;
-  if (std::isfinite(total)) return total;
-  if (total > 0) return FLT_MAX;
-  if (total < 0) return -FLT_MAX;
-  return 0.0f;
+PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
+  into_first_.fill(-1);
+  if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
+  if (!OrderWithoutLoops(store)) Build(store);
 }
 
-PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
-  if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
+bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
+  // A depth-first search from the From node over the links any path could take; a node is done
+  // once every node it links to is. The links kept are those to done nodes that reach the To
+  // node, so a node reaches it when it keeps a link.
+  NodeSet open = 0;
+  NodeSet done = Bit(to_);
+  NodeSet leads = Bit(to_);
+  struct Frame {
+    int node;
+    NodeSet slots;  // those still to be looked at
+    int slot;       // the slot whose target is being searched
+    int count;      // links kept so far
+  };
+  std::array<Frame, NODE_LIMIT> parents;
+  int depth = 0;
+  std::array<std::int8_t, NODE_LIMIT> finished;
+  int finished_count = 0;
 
+  int n = from_;
+  NodeSet slots = 0;
+  int count = 0;
+  const auto enter = [&](int node) {
+    n = node;
+    open |= Bit(node);
+    slots = IsExpandableStatus(store.LinkTable[node][0]) ? FilledSlots(store.LinkTable[node]) : 0;
+    count = 0;
+  };
+  const auto keep = [&](int slot, int target) {
+    links_[n][count] = Link{static_cast<std::int8_t>(slot), static_cast<std::int8_t>(target), store.ValueTable[n][target]};
+    ListInto(n, count++);
+  };
+
+  enter(from_);
+  for (;;) {
+    while (slots != 0) {
+      const int s = std::countr_zero(slots);
+      slots &= slots - 1;
+      const int t = store.LinkTable[n][s];
+      if (!IsNodeNumber(t)) continue;
+      if ((done & Bit(t)) != 0) {
+        if ((leads & Bit(t)) != 0) keep(s, t);
+      } else if ((open & Bit(t)) != 0) {
+        if (t == n || t == from_) continue;  // never entered
+        link_count_.fill(0);
+        into_first_.fill(-1);
+        return false;  // a loop
+      } else {
+        parents[static_cast<std::size_t>(depth++)] = Frame{n, slots, s, count};
+        enter(t);
+      }
+    }
+    link_count_[n] = static_cast<std::int8_t>(count);
+    done |= Bit(n);
+    if (count != 0) {
+      leads |= Bit(n);
+      finished[static_cast<std::size_t>(finished_count++)] = static_cast<std::int8_t>(n);
+    }
+    if (depth == 0) break;
+    const int child = n;
+    const Frame& parent = parents[static_cast<std::size_t>(--depth)];
+    n = parent.node;
+    slots = parent.slots;
+    count = parent.count;
+    if ((leads & Bit(child)) != 0) keep(parent.slot, child);
+  }
+  if ((leads & Bit(from_)) == 0) {
+    link_count_.fill(0);
+    return true;  // no path
+  }
+  // Each node is finished after every node it links to: the reverse order is topological.
+  nodes_ = leads;
+  component_count_ = finished_count + 1;
+  for (int c = 0; c < finished_count; ++c) {
+    const int node = finished[static_cast<std::size_t>(finished_count - 1 - c)];
+    component_of_[node] = static_cast<std::int8_t>(c);
+    members_[c] = exits_[c] = Bit(node);
+  }
+  component_of_[to_] = static_cast<std::int8_t>(finished_count);
+  members_[finished_count] = Bit(to_);
+  entries_ = leads;
+  without_loops_ = true;
+  return true;
+}
+
+void PathNetwork::Build(const NetworkStore& store) {
+  const int from_node = from_;
+  const int to_node = to_;
   // The links any path could take: from a node that is expanded, to a node it may enter. Most
   // slots are empty; the others are found first.
   std::array<NodeSet, NODE_LIMIT + 1> filled{};
@@ -121,24 +210,52 @@ PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) 
   nodes_ = nodes;
 
   // Only the links between nodes that lie on paths are kept.
-  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
-    const int n = std::countr_zero(rest);
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    if ((nodes & Bit(n)) == 0) {
+      successors[n] = 0;
+      continue;
+    }
     successors[n] &= nodes;
-    if (successors[n] == 0) continue;
     const auto& row = store.LinkTable[n];
     int count = 0;
     for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
       const int s = std::countr_zero(slots);
       const int t = row[s];
       if (!IsNodeNumber(t) || (successors[n] & Bit(t)) == 0) continue;
-      links_[n][count++] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
+      links_[n][count] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
+      ListInto(n, count++);
     }
     link_count_[n] = static_cast<std::int8_t>(count);
   }
-  for (int n = 1; n <= NODE_LIMIT; ++n)
-    if ((nodes & Bit(n)) == 0) successors[n] = 0;
 
+  // Without loops every node is a component of its own, and the order in which each node follows
+  // all that link to it is topological: found at once by counting the links still to come in.
+  std::array<std::int8_t, NODE_LIMIT + 1> waiting{};
+  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1)
+    for (NodeSet targets = successors[std::countr_zero(rest)]; targets != 0; targets &= targets - 1)
+      ++waiting[std::countr_zero(targets)];
+  std::array<std::int8_t, NODE_LIMIT> order{};
+  int ordered = 0;
+  order[ordered++] = static_cast<std::int8_t>(from_node);  // no link leads back to it
+  for (int next = 0; next < ordered; ++next)
+    for (NodeSet targets = successors[order[next]]; targets != 0; targets &= targets - 1) {
+      const int t = std::countr_zero(targets);
+      if (--waiting[t] == 0) order[ordered++] = static_cast<std::int8_t>(t);
+    }
   const int node_count = std::popcount(nodes);
+  if (ordered == node_count) {
+    component_count_ = node_count;
+    for (int c = 0; c < node_count; ++c) {
+      const int n = order[c];
+      component_of_[n] = static_cast<std::int8_t>(c);
+      members_[c] = Bit(n);
+      if (successors[n] != 0) exits_[c] = Bit(n);
+    }
+    entries_ = nodes;
+    without_loops_ = true;
+    return;
+  }
+
   ComponentFinder finder(successors, node_count);
   finder.Visit(from_node, component_of_);  // every node of nodes is reached from the From node
   // Components were numbered from node_count - 1 down; close the gap below the first.
@@ -149,13 +266,29 @@ PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) 
     component_of_[n] = static_cast<std::int8_t>(component_of_[n] - shift);
     members_[component_of_[n]] |= Bit(n);
   }
+  entries_ = Bit(from_node);
   for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
     const int n = std::countr_zero(rest);
     const NodeSet own = members_[component_of_[n]];
     if ((successors[n] & ~own) != 0) exits_[component_of_[n]] |= Bit(n);
+    entries_ |= successors[n] & ~own;
     for (NodeSet inner = successors[n] & own; inner != 0; inner &= inner - 1)
       inner_predecessors_[std::countr_zero(inner)] |= Bit(n);
   }
+}
+
+double PathNetwork::Reach() const {
+  double reach = 0;
+  for (NodeSet rest = nodes_; rest != 0; rest &= rest - 1) {
+    float largest = 0;
+    for (const Link& link : LinksOf(std::countr_zero(rest))) {
+      const float magnitude = std::fabs(link.value);
+      if (!(magnitude <= FLT_MAX)) return std::numeric_limits<double>::infinity();  // not finite
+      largest = std::max(largest, magnitude);
+    }
+    reach += largest;
+  }
+  return reach;
 }
 
 bool PathNetwork::OneComponent() const {

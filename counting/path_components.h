@@ -15,6 +15,8 @@
 
 #include <array>
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -71,6 +73,16 @@ class PathNetwork {
     return std::span<const Link>(links_[node].data(), static_cast<std::size_t>(link_count_[node]));
   }
 
+  // The largest value magnitude among the links from each node, added up: no sum of the values
+  // along a path passes it in magnitude. Infinite or NaN where a value is not finite.
+  double Reach() const;
+
+  // The links into a node of Nodes(), each told to visit(source, link), in no set order.
+  template <typename Visit>
+  void ForLinksInto(int node, Visit&& visit) const {
+    for (int e = into_first_[node]; e >= 0; e = into_next_[e]) visit(e >> 6, links_[e >> 6][e & 63]);
+  }
+
   // Components in topological order: the From node's is 0, the To node's the last; every link
   // leads to a node of the same component or of a later one.
   int ComponentCount() const { return component_count_; }
@@ -78,8 +90,14 @@ class PathNetwork {
   NodeSet Members(int component) const { return members_[component]; }
   // The members of a component that have a link leaving it.
   NodeSet Exits(int component) const { return exits_[component]; }
+  // The nodes entered from outside their component, and the From node.
+  NodeSet Entries() const { return entries_; }
+  // Whether the component is one node, which a path crosses without a step inside it.
+  bool Single(int component) const { return (members_[component] & (members_[component] - 1)) == 0; }
   // Whether every node of every path but the From and To nodes lies in one component.
   bool OneComponent() const;
+  // Whether no path can take a loop: every component is one node.
+  bool WithoutLoops() const { return without_loops_; }
 
   // Lists the simple paths that start at start and stay inside its component, never entering a
   // node of avoid, and only those that can still be carried on to an exit of the component (so an
@@ -95,6 +113,12 @@ class PathNetwork {
   }
 
  private:
+  // Where no loop can be reached from the From node: the network, every node a component of its
+  // own, found in one search; false, and nothing found, when there is a loop.
+  bool OrderWithoutLoops(const NetworkStore& store);
+  // The network in general.
+  void Build(const NetworkStore& store);
+
   // The nodes of allowed from which an exit of the component is reached through nodes of allowed
   // only.
   NodeSet ReachingExits(int component, NodeSet allowed) const;
@@ -121,16 +145,37 @@ class PathNetwork {
   // Only the first link_count_[n] of row n are ever written or read.
   std::array<std::array<Link, NODE_LIMIT>, NODE_LIMIT + 1> links_;
   std::array<std::int8_t, NODE_LIMIT + 1> link_count_{};
+  // The links into each node, a list through the links: link i of row n is n * 64 + i; -1 ends
+  // a list. Only the entries of links in use are ever written or read.
+  static_assert(NODE_LIMIT <= 64);
+  std::array<std::int16_t, NODE_LIMIT + 1> into_first_;
+  std::array<std::int16_t, (NODE_LIMIT + 1) * 64> into_next_;
+  // Adds link i of row n to the list of its target.
+  void ListInto(int n, int i) {
+    const int e = n * 64 + i;
+    const int target = links_[n][i].target;
+    into_next_[e] = into_first_[target];
+    into_first_[target] = static_cast<std::int16_t>(e);
+  }
   // Per node: the nodes of its own component that link to it.
   std::array<NodeSet, NODE_LIMIT + 1> inner_predecessors_{};
   std::array<std::int8_t, NODE_LIMIT + 1> component_of_{};
   std::array<NodeSet, NODE_LIMIT + 1> members_{};
   std::array<NodeSet, NODE_LIMIT + 1> exits_{};
+  NodeSet entries_ = 0;
   int component_count_ = 0;
+  bool without_loops_ = false;
 };
 
 // The Path Sum after one more link, exactly as PathEnumerator adds it: in single precision, and a
 // sum that overflows stays at the largest single of its sign.
-float AddToPathSum(float sum, float value);
+inline float AddToPathSum(float sum, float value) {
+  const float total = sum + value;
+  if (std::isfinite(total)) [[likely]]
+    return total;
+  if (total > 0) return FLT_MAX;
+  if (total < 0) return -FLT_MAX;
+  return 0.0f;
+}
 
 }  // namespace korvale

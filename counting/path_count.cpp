@@ -18,23 +18,17 @@ struct EndTally {
 
 PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network_(network) {
   if (network.Empty()) return;
-  const int to = network.To();
-  // Nodes entered from outside their component: only their onward counts are ever asked for.
-  NodeSet entries = PathNetwork::Bit(network.From()) | PathNetwork::Bit(to);
-  for (NodeSet rest = network.Nodes(); rest != 0; rest &= rest - 1) {
-    const int node = std::countr_zero(rest);
-    for (const PathNetwork::Link& link : network.LinksOf(node))
-      if (network.ComponentOf(link.target) != network.ComponentOf(node)) entries |= PathNetwork::Bit(link.target);
-  }
-  onward_[to] = PathTally(1);
+  onward_[network.To()] = PathTally(1);
   for (int component = network.ComponentCount() - 2; component >= 0; --component) {
     const NodeSet members = network.Members(component);
-    for (NodeSet rest = members; rest != 0; rest &= rest - 1) {
-      const int node = std::countr_zero(rest);
-      for (const PathNetwork::Link& link : network.LinksOf(node))
-        if (network.ComponentOf(link.target) != component) leaving_[node].Add(onward_[link.target]);
+    if (network.Single(component)) {
+      // Every link leaves it.
+      const int node = std::countr_zero(members);
+      for (const PathNetwork::Link& link : network.LinksOf(node)) onward_[node].Add(onward_[link.target]);
+      continue;
     }
-    for (NodeSet rest = members & entries; rest != 0; rest &= rest - 1) {
+    // Only the onward counts of nodes entered from outside are ever asked for.
+    for (NodeSet rest = members & network.Entries(); rest != 0; rest &= rest - 1) {
       const int node = std::countr_zero(rest);
       if (!InnerOnward(node, 0, budget, onward_[node])) {
         complete_ = false;
@@ -45,18 +39,17 @@ PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network
 }
 
 bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathTally& paths) const {
-  const NodeSet members = network_.Members(network_.ComponentOf(start));
-  if ((members & (members - 1)) == 0) {  // start alone
-    paths = leaving_[start];
-    return true;
-  }
   EndTally tally;
   if (!network_.ListInnerPaths(start, avoid, budget, tally)) return false;
   paths = PathTally();
-  for (NodeSet exits = network_.Exits(network_.ComponentOf(start)); exits != 0; exits &= exits - 1) {
+  const int component = network_.ComponentOf(start);
+  for (NodeSet exits = network_.Exits(component); exits != 0; exits &= exits - 1) {
     const int node = std::countr_zero(exits);
     // The number of inner paths never passes the budget, nor so a limb.
-    paths.AddTimes(leaving_[node], static_cast<mp_limb_t>(tally.ends[node]));
+    const auto ends = static_cast<mp_limb_t>(tally.ends[node]);
+    if (ends == 0) continue;
+    for (const PathNetwork::Link& link : network_.LinksOf(node))
+      if (network_.ComponentOf(link.target) != component) paths.AddTimes(onward_[link.target], ends);
   }
   return true;
 }

@@ -19,6 +19,7 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -65,25 +66,54 @@ bool ListEveryPath(PathEnumerator& paths, const PathSearchLimits& limits, OnPath
 PathCount CountPaths(const NetworkStore& store, int from_node, int to_node, const PathSearchLimits& limits = {});
 
 // A number of paths, wide enough for any network: a path takes one of at most 50 slots at each
-// of at most 49 nodes, so there are fewer than 2^278. Added by GMP's fixed-size operations,
+// of at most 49 nodes, so there are fewer than 2^278. Added limb by limb over the limbs in use,
 // without allocating.
 class PathTally {
  public:
   PathTally() = default;
-  explicit PathTally(mp_limb_t value) { limbs_[0] = value; }
+  explicit PathTally(mp_limb_t value) : used_(value != 0) { limbs_[0] = value; }
 
-  void Add(const PathTally& other) { mpn_add_n(limbs_.data(), limbs_.data(), other.limbs_.data(), LIMBS); }
+  void Add(const PathTally& other) {
+    const int used = std::max(used_, other.used_);
+    if (used <= 1) {  // the common case, of fewer than 2^64 paths
+      limbs_[0] += other.limbs_[0];
+      used_ = used;
+      Carry(limbs_[0] < other.limbs_[0]);
+      return;
+    }
+    mp_limb_t carry = 0;
+    for (int i = 0; i < used; ++i) {
+      const mp_limb_t sum = limbs_[i] + other.limbs_[i];
+      const mp_limb_t total = sum + carry;
+      carry = static_cast<mp_limb_t>(sum < other.limbs_[i]) | static_cast<mp_limb_t>(total < sum);
+      limbs_[i] = total;
+    }
+    used_ = used;
+    Carry(carry);
+  }
   void AddTimes(const PathTally& other, mp_limb_t times) {
-    mpn_addmul_1(limbs_.data(), other.limbs_.data(), LIMBS, times);
+    const int used = std::max(used_, other.used_);
+    if (used == 0) return;
+    used_ = used;
+    Carry(mpn_addmul_1(limbs_.data(), other.limbs_.data(), used, times));
   }
   mpz_class Value() const {
     mpz_t view;
-    return mpz_class(mpz_roinit_n(view, limbs_.data(), LIMBS));
+    return mpz_class(mpz_roinit_n(view, limbs_.data(), used_));
   }
 
  private:
   static constexpr int LIMBS = (278 + GMP_NUMB_BITS - 1) / GMP_NUMB_BITS;
+
+  // A carry out of the limbs in use takes the next one, which is zero (and always there: no
+  // number of paths fills every limb).
+  void Carry(mp_limb_t carry) {
+    if (carry != 0 && used_ < LIMBS) limbs_[static_cast<std::size_t>(used_++)] = carry;
+  }
+
+  // Those from used_ on are zero.
   std::array<mp_limb_t, LIMBS> limbs_{};
+  int used_ = 0;
 };
 
 // The paths onward from the nodes of a PathNetwork, by the component method.
@@ -102,15 +132,13 @@ class PathCounts {
   std::optional<mpz_class> NumberOf(std::span<const std::int8_t> slots, WorkBudget& budget) const;
 
  private:
-  // The paths onward from start that begin with a run inside start's component avoiding the
-  // nodes of avoid; false when the budget ran out.
+  // The paths onward from start that begin with a run inside start's component, one of more than
+  // one node, avoiding the nodes of avoid; false when the budget ran out.
   bool InnerOnward(int start, PathNetwork::NodeSet avoid, WorkBudget& budget, PathTally& paths) const;
 
   const PathNetwork& network_;
   // Per node entered from outside its component (and the To node): the paths from it to the To node.
   std::array<PathTally, NODE_LIMIT + 1> onward_;
-  // Per node: the paths that begin with a link from it that leaves its component.
-  std::array<PathTally, NODE_LIMIT + 1> leaving_;
   bool complete_ = true;
 };
 

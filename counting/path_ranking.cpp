@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "network/path_enumerator.h"
@@ -25,11 +27,12 @@ struct Beginning {
   std::array<std::uint64_t, (NODE_LIMIT + 7) / 8> order{};
 
   void Append(int slot) {
-    order[static_cast<std::size_t>(links / 8)] |= std::uint64_t(NODE_LIMIT + 1 - slot) << (56 - 8 * (links % 8));
-    ++links;
+    const auto at = static_cast<unsigned>(links++);
+    order[at / 8] |= std::uint64_t(NODE_LIMIT + 1 - slot) << (56 - 8 * (at % 8));
   }
   int Slot(int link) const {
-    return NODE_LIMIT + 1 - static_cast<int>((order[static_cast<std::size_t>(link / 8)] >> (56 - 8 * (link % 8))) & 0xff);
+    const auto at = static_cast<unsigned>(link);
+    return NODE_LIMIT + 1 - static_cast<int>((order[at / 8] >> (56 - 8 * (at % 8))) & 0xff);
   }
 };
 
@@ -39,22 +42,13 @@ double Lead(PathRanking ranking, float a, float b) {
   return ranking == PathRanking::Strongest ? lead : -lead;
 }
 
-// The lead in Path Sum that no rest of a path can take away. Every sum along a path stays within
-// reach, the total of the largest value magnitude leaving each node; each of at most NODE_LIMIT - 1
-// further additions rounds by at most half the spacing of singles below twice reach, so two sums
-// at least 64 such spacings apart can never meet. Where a sum could overflow, no lead is safe.
-double SafeLead(const PathNetwork& network) {
-  double reach = 0;
-  for (NodeSet rest = network.Nodes(); rest != 0; rest &= rest - 1) {
-    double largest = 0;
-    for (const PathNetwork::Link& link : network.LinksOf(std::countr_zero(rest))) {
-      if (!std::isfinite(link.value)) return std::numeric_limits<double>::infinity();
-      largest = std::max(largest, static_cast<double>(std::fabs(link.value)));
-    }
-    reach += largest;
-  }
+// The lead in Path Sum that no rest of a path can take away, for a network whose sums along a
+// path all stay within reach (see PathNetwork::Reach). Each of at most NODE_LIMIT - 1 further
+// additions rounds by at most half the spacing of singles below twice reach, so two sums at least
+// 64 such spacings apart can never meet. Where a sum could overflow, no lead is safe.
+double SafeLead(double reach) {
   reach *= 1 + 0x1p-10;  // the rounding on the way
-  if (reach >= FLT_MAX / 2) return std::numeric_limits<double>::infinity();
+  if (!(reach < FLT_MAX / 2)) return std::numeric_limits<double>::infinity();
   const int exponent = reach > 0 ? std::max(std::ilogb(reach), FLT_MIN_EXP - 1) : FLT_MIN_EXP - 1;
   return std::ldexp(1.0, exponent - (FLT_MANT_DIG - 1) + 6);
 }
@@ -64,30 +58,43 @@ double SafeLead(const PathNetwork& network) {
 // when its sum is at least as good and it comes earlier, or when it leads by more than safe; that
 // relation is transitive, so counting only the kept beats suffices. What stays is in ranking
 // order: the better sum first, equal sums in the path finder's order. Comparing a beginning with
-// a kept one spends a step of the budget.
+// a kept one spends a step of the budget. sums is room to work in.
 void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanking ranking, double safe,
-                    WorkBudget& budget) {
+                    WorkBudget& budget, std::vector<float>& sums) {
   const auto in_ranking_order = [ranking](const Beginning& a, const Beginning& b) {
     if (a.sum != b.sum) return ranking == PathRanking::Strongest ? a.sum > b.sum : a.sum < b.sum;
     return a.order < b.order;
   };
   if (beginnings.size() <= k) {
-    std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
+    if (beginnings.size() > 1) std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
     return;
   }
-  // Those that the k-th best sum leads by more than safe are beaten by the k best at once.
-  std::vector<float> sums(beginnings.size());
-  std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Beginning& b) { return b.sum; });
-  const auto kth = sums.begin() + static_cast<std::ptrdiff_t>(k - 1);
-  if (ranking == PathRanking::Strongest) {
-    std::nth_element(sums.begin(), kth, sums.end(), std::greater<>());
-  } else {
-    std::nth_element(sums.begin(), kth, sums.end());
+  if (k == 1) {
+    // Mostly the best leads every other by more than safe, and stays alone.
+    const auto best = std::min_element(beginnings.begin(), beginnings.end(), in_ranking_order);
+    const float best_sum = best->sum;
+    if (std::all_of(beginnings.begin(), beginnings.end(), [&](const Beginning& b) {
+          return &b == &*best || Lead(ranking, best_sum, b.sum) > safe;
+        })) {
+      if (best != beginnings.begin()) beginnings.front() = *best;
+      beginnings.erase(beginnings.begin() + 1, beginnings.end());
+      return;
+    }
+  } else if (beginnings.size() > 4 * k) {
+    // Those that the k-th best sum leads by more than safe are beaten by the k best at once.
+    sums.resize(beginnings.size());
+    std::transform(beginnings.begin(), beginnings.end(), sums.begin(), [](const Beginning& b) { return b.sum; });
+    const auto kth = sums.begin() + static_cast<std::ptrdiff_t>(k - 1);
+    if (ranking == PathRanking::Strongest) {
+      std::nth_element(sums.begin(), kth, sums.end(), std::greater<>());
+    } else {
+      std::nth_element(sums.begin(), kth, sums.end());
+    }
+    const float kth_sum = *kth;
+    beginnings.erase(std::partition(beginnings.begin(), beginnings.end(),
+                                    [&](const Beginning& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
+                     beginnings.end());
   }
-  const float kth_sum = *kth;
-  beginnings.erase(std::partition(beginnings.begin(), beginnings.end(),
-                                  [&](const Beginning& b) { return Lead(ranking, kth_sum, b.sum) <= safe; }),
-                   beginnings.end());
   std::sort(beginnings.begin(), beginnings.end(), in_ranking_order);
   // The kept are compacted to the front; those before far lead the current one by more than safe.
   std::size_t kept = 0;
@@ -100,37 +107,51 @@ void KeepContenders(std::vector<Beginning>& beginnings, std::size_t k, PathRanki
     budget.Spend(kept - far);
     for (std::size_t j = far; j < kept && beaten_by < k; ++j)
       if (beginnings[j].order < current.order) ++beaten_by;
-    if (beaten_by < k) beginnings[kept++] = current;
+    if (beaten_by < k) {
+      if (kept != b) beginnings[kept] = current;
+      ++kept;
+    }
   }
   beginnings.resize(kept);
 }
+
+// The number of beginnings at a node before the first weeding: enough that weeding is rare.
+std::size_t FirstLimit(std::size_t k) { return k < (std::size_t{1} << 20) ? 4 * k + 1024 : SIZE_MAX; }
 
 // Carries the beginnings of paths through the components in order; the visitor of the listing
 // inside a component.
 class Ranker {
  public:
   Ranker(const PathNetwork& network, std::size_t k, PathRanking ranking, WorkBudget& budget)
-      : network_(network), k_(k), ranking_(ranking), budget_(budget), safe_(SafeLead(network)) {
-    limit_.fill(FirstLimit());
+      : network_(network), k_(k), ranking_(ranking), budget_(budget), safe_(SafeLead(network.Reach())) {
+    limit_.fill(FirstLimit(k));
+    spare_.reserve(NODE_LIMIT + 1);
   }
 
   // Leaves the best paths in Best(); false when the budget ran out.
   bool Run() {
+    Provide(at_[network_.From()]);
     at_[network_.From()].push_back(Beginning{});
     for (int component = 0; component + 1 < network_.ComponentCount(); ++component) {
       for (NodeSet rest = network_.Members(component); rest != 0; rest &= rest - 1) {
         const int node = std::countr_zero(rest);
         if (at_[node].empty()) continue;
-        KeepContenders(at_[node], k_, ranking_, safe_, budget_);
-        carried_ = std::move(at_[node]);
-        at_[node] = {};
+        KeepContenders(at_[node], k_, ranking_, safe_, budget_, weeding_);
+        std::swap(carried_, at_[node]);
+        Release(at_[node]);
+        depth_ = 0;
+        if (network_.Single(component)) {
+          // No inner path but the node itself.
+          Arrive(node);
+          if (!budget_.Spend(1)) return false;
+          continue;
+        }
         sums_.resize(static_cast<std::size_t>(NODE_LIMIT) * carried_.size());
         for (std::size_t i = 0; i < carried_.size(); ++i) sums_[i] = carried_[i].sum;
-        depth_ = 0;
         if (!network_.ListInnerPaths(node, 0, budget_, *this)) return false;
       }
     }
-    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_);
+    KeepContenders(at_[network_.To()], k_, ranking_, 0, budget_, weeding_);
     return true;
   }
 
@@ -144,18 +165,16 @@ class Ranker {
       if (network_.ComponentOf(link.target) == network_.ComponentOf(node)) continue;
       budget_.Spend(n);  // when it runs out, the listing stops at its next step
       std::vector<Beginning>& at_target = at_[link.target];
-      const float* sums = &sums_[depth_ * n];
-      if (at_target.empty()) at_target.reserve(16);
+      if (at_target.capacity() == 0) Provide(at_target);
       for (std::size_t i = 0; i < n; ++i) {
-        Beginning next = carried_[i];
+        Beginning& next = at_target.emplace_back(carried_[i]);
         for (std::size_t d = 0; d < depth_; ++d) next.Append(inner_[d]);
         next.Append(link.slot);
-        next.sum = AddToPathSum(sums[i], link.value);
-        at_target.push_back(next);
+        next.sum = AddToPathSum(depth_ == 0 ? carried_[i].sum : sums_[depth_ * n + i], link.value);
       }
       if (at_target.size() >= limit_[link.target]) {
-        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_);
-        limit_[link.target] = std::max(FirstLimit(), 2 * at_target.size());
+        KeepContenders(at_target, k_, ranking_, link.target == network_.To() ? 0 : safe_, budget_, weeding_);
+        limit_[link.target] = std::max(FirstLimit(k_), 2 * at_target.size());
       }
     }
   }
@@ -172,8 +191,19 @@ class Ranker {
   void Leave() { --depth_; }
 
  private:
-  // The number of beginnings at a node before the first weeding: enough that weeding is rare.
-  std::size_t FirstLimit() const { return k_ < (std::size_t{1} << 20) ? 4 * k_ + 1024 : SIZE_MAX; }
+  // Room for the beginnings that reach a node: that of a node done with, where there is one.
+  void Provide(std::vector<Beginning>& beginnings) {
+    if (spare_.empty()) {
+      beginnings.reserve(16);
+    } else {
+      beginnings = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  void Release(std::vector<Beginning>& beginnings) {
+    beginnings.clear();
+    if (beginnings.capacity() != 0) spare_.push_back(std::move(beginnings));
+  }
 
   const PathNetwork& network_;
   std::size_t k_;
@@ -183,17 +213,88 @@ class Ranker {
   // Per node: the beginnings that have reached it from outside its component.
   std::array<std::vector<Beginning>, NODE_LIMIT + 1> at_;
   std::array<std::size_t, NODE_LIMIT + 1> limit_{};
+  std::vector<std::vector<Beginning>> spare_;
+  std::vector<float> weeding_;
   // The beginnings carried through the component being listed, their sums at every depth of the
-  // inner path (depth d at [d * count, (d + 1) * count)), and the slots of the inner path.
+  // inner path (depth d at [d * count, (d + 1) * count), set where the component is more than one
+  // node), and the slots of the inner path.
   std::vector<Beginning> carried_;
   std::vector<float> sums_;
   std::array<std::int8_t, NODE_LIMIT> inner_{};
   std::size_t depth_ = 0;
 };
 
+// The beginnings of paths carried through a network without loops, node by node in topological
+// order. Each node keeps the beginnings that end there and might still become one of the best,
+// each told by its sum and the one kept at the node before that it extends by one link: a node
+// gathers them from the nodes that link to it, and only a tie in the ranking looks back along
+// the links taken.
+class RankerWithoutLoops {
+ public:
+  RankerWithoutLoops(const PathNetwork& network, std::size_t k, PathRanking ranking, WorkBudget& budget)
+      : network_(network), k_(k), ranking_(ranking), budget_(budget) {}
+
+  // The best beginnings at the To node, in ranking order; false when the budget ran out.
+  bool Run(std::vector<Beginning>& best) {
+    const double safe = SafeLead(network_.Reach());
+    kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
+    best.reserve(16);
+    kept_.push_back(Beginning{});
+    kept_at_[network_.From()] = {0, 1};
+    for (int component = 1; component < network_.ComponentCount(); ++component) {
+      const int node = std::countr_zero(network_.Members(component));
+      const bool at_to = node == network_.To();
+      const double margin = at_to ? 0 : safe;
+      std::size_t limit = FirstLimit(k_);
+      best.clear();
+      float leading = 0;  // the best sum among them
+      std::uint64_t steps = 0;
+      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
+        const auto [begin, end] = kept_at_[source];
+        steps += end - begin;
+        for (std::uint32_t b = begin; b < end; ++b) {
+          const float sum = AddToPathSum(kept_[b].sum, link.value);
+          if (k_ == 1 && !best.empty()) {
+            // One beaten whatever follows is left out at once; one that beats them all so
+            // replaces them.
+            if (Lead(ranking_, leading, sum) > margin) continue;
+            if (Lead(ranking_, sum, leading) > margin) best.clear();
+          }
+          if (best.empty() || Lead(ranking_, sum, leading) > 0) leading = sum;
+          Beginning& next = best.emplace_back(kept_[b]);
+          next.Append(link.slot);
+          next.sum = sum;
+        }
+        if (best.size() >= limit) {
+          KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
+          limit = std::max(FirstLimit(k_), 2 * best.size());
+          leading = best.front().sum;
+        }
+      });
+      if (!budget_.Spend(steps)) return false;
+      if (best.size() > 1) KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
+      if (at_to) break;
+      kept_at_[node] = {static_cast<std::uint32_t>(kept_.size()), static_cast<std::uint32_t>(kept_.size() + best.size())};
+      kept_.insert(kept_.end(), best.begin(), best.end());
+    }
+    return budget_.Left() != 0;
+  }
+
+ private:
+  const PathNetwork& network_;
+  std::size_t k_;
+  PathRanking ranking_;
+  WorkBudget& budget_;
+  // Every beginning kept, node after node, and where each node's are.
+  std::vector<Beginning> kept_;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, NODE_LIMIT + 1> kept_at_{};
+  std::vector<float> weeding_;
+};
+
 // The path a beginning at the To node stands for, with its Path Sum recomputed in path order.
 RankedPath Traced(const NetworkStore& store, int from_node, const Beginning& path) {
   RankedPath traced;
+  traced.nodes.reserve(static_cast<std::size_t>(path.links) + 1);
   traced.nodes.push_back(static_cast<std::int16_t>(from_node));
   int node = from_node;
   for (int i = 0; i < path.links; ++i) {
@@ -249,21 +350,32 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);
     const PathCounts counts(network, budget);
-    Ranker ranker(network, k, ranking, budget);
-    if (counts.Complete() && ranker.Run()) {
+    std::vector<Beginning> best;
+    bool ranked_all = false;
+    if (counts.Complete()) {
+      if (network.WithoutLoops()) {
+        ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
+      } else {
+        Ranker ranker(network, k, ranking, budget);
+        ranked_all = ranker.Run();
+        best = ranker.Best();
+      }
+    }
+    if (ranked_all) {
       RankedPaths ranked;
       ranked.paths_found = counts.Total();
-      std::vector<std::int8_t> slots;
-      for (const Beginning& best : ranker.Best()) {
-        slots.clear();
-        for (int i = 0; i < best.links; ++i) slots.push_back(static_cast<std::int8_t>(best.Slot(i)));
-        std::optional<mpz_class> number = counts.NumberOf(slots, budget);
+      ranked.paths.reserve(best.size());
+      for (const Beginning& path : best) {
+        std::array<std::int8_t, NODE_LIMIT> slots;
+        for (int i = 0; i < path.links; ++i) slots[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(path.Slot(i));
+        std::optional<mpz_class> number =
+            counts.NumberOf(std::span<const std::int8_t>(slots.data(), static_cast<std::size_t>(path.links)), budget);
         if (!number) break;
-        RankedPath path = Traced(store, from_node, best);
-        path.number = std::move(*number);
-        ranked.paths.push_back(std::move(path));
+        RankedPath traced = Traced(store, from_node, path);
+        traced.number = std::move(*number);
+        ranked.paths.push_back(std::move(traced));
       }
-      if (ranked.paths.size() == ranker.Best().size()) return ranked;
+      if (ranked.paths.size() == best.size()) return ranked;
     }
   }
   return ListedBest(store, from_node, to_node, k, ranking, limits);

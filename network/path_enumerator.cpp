@@ -1,5 +1,6 @@
 #include "network/path_enumerator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -44,19 +45,30 @@ PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_
   // Nothing outside this set can ever be entered, so no target list needs to hold it.
   const NodeSet every_node = ((Bit(NODE_LIMIT) << 1) - 1) & ~Bit(0);
   const NodeSet ever_allowed = ReachingTo(every_node & ~Bit(from_node));
+  // No sum along a path passes in magnitude the largest value magnitudes leaving its nodes added
+  // up, rounding included; where those stay below half the largest single, no sum can overflow.
+  double reach = 0;
+  bool finite = true;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     if ((expandable_ & Bit(n)) == 0) continue;
     int count = 0;
+    double largest = 0;
     for (int s = NODE_LIMIT; s >= 1; --s) {
       const int t = store.LinkTable[n][s];
       if (!IsNodeNumber(t) || (ever_allowed & Bit(t)) == 0) continue;
-      targets_[n][count] = static_cast<std::int8_t>(t);
-      values_[n][count] = store.ValueTable[n][t];
+      lists_[n].targets[count] = static_cast<std::int8_t>(t);
+      lists_[n].values[count] = store.ValueTable[n][t];
       target_set_[n] |= Bit(t);
+      finite &= std::isfinite(lists_[n].values[count]);
+      largest = std::max(largest, std::fabs(static_cast<double>(lists_[n].values[count])));
       ++count;
     }
+    reach += largest;
     all_positions_[n] = count == 0 ? 0 : ~std::uint64_t{0} >> (64 - count);
   }
+  sums_bounded_ = finite && reach < FLT_MAX / 2;
+
+  for (int n = 1; n <= NODE_LIMIT; ++n) below_[n] = ~(Bit(n) | EXACT);
 
   path_list_[0] = static_cast<std::int16_t>(from_node);
   path_sum_[0] = 0.0f;
@@ -68,7 +80,7 @@ std::uint64_t PathEnumerator::Alternatives(int node, std::uint64_t positions, No
   std::uint64_t kept = 0;
   for (std::uint64_t rest = positions; rest != 0; rest &= rest - 1) {
     const int i = std::countr_zero(rest);
-    kept |= ((allowed >> targets_[node][i]) & 1) << i;
+    kept |= ((allowed >> lists_[node].targets[i]) & 1) << i;
   }
   return kept;
 }
@@ -104,6 +116,12 @@ std::uint64_t PathEnumerator::Retest(int level, std::uint64_t untried) {
 
 bool PathEnumerator::Next() {
   if (finished_) return false;
+  return sums_bounded_ ? Search<false>() : Search<true>();
+}
+
+template <bool Saturating>
+bool PathEnumerator::Search() {
+  const auto add = [](float sum, float value) { return Saturating ? SaturatedSum(sum, value) : sum + value; };
   int level = depth_;
   int trusted = trusted_;
   if (at_path_) {
@@ -115,6 +133,7 @@ bool PathEnumerator::Next() {
   int node = path_list_[level];
   NodeSet allowed = allowed_[level];
   std::uint64_t untried = untried_[level];
+  float sum = path_sum_[level];
   // A level led to no path since the last re-test or the last node entered.
   bool dead_end = false;
   for (;;) {
@@ -132,6 +151,7 @@ bool PathEnumerator::Next() {
       node = path_list_[level];
       allowed = allowed_[level];
       untried = untried_[level];
+      sum = path_sum_[level];
       if (dead_end && untried != 0 && (allowed & EXACT) == 0) [[unlikely]] {
         untried = Retest(level, untried);
         allowed = allowed_[level];
@@ -139,53 +159,62 @@ bool PathEnumerator::Next() {
       }
       continue;
     }
-    const int alternative = std::countr_zero(untried);
+    int alternative = std::countr_zero(untried);
     untried &= untried - 1;
-    const int candidate = targets_[node][alternative];
-    const int next = level + 1;
-    if (candidate == to_) {
+    // Down from this level: a node entered tries its first target at once, which the search
+    // knows without waiting for the node's positions.
+    for (;;) {
+      const int candidate = lists_[node].targets[alternative];
+      const int next = level + 1;
+      if (candidate == to_) {
+        untried_[level] = untried;
+        path_list_[next] = static_cast<std::int16_t>(candidate);
+        path_sum_[next] = add(sum, lists_[node].values[alternative]);
+        depth_ = next;
+        trusted_ = trusted;
+        at_path_ = true;
+        return true;
+      }
+      if (((allowed >> candidate) & 1) == 0) break;
+      const NodeSet inherited = allowed & below_[candidate];
+      if ((target_set_[candidate] & inherited) == 0) [[unlikely]] {
+        // A candidate with nowhere to go: the level's other alternatives are in doubt too.
+        if (untried != 0 && (allowed & EXACT) == 0) {
+          untried = Retest(level, untried);
+          allowed = allowed_[level];
+        }
+        break;
+      }
       untried_[level] = untried;
       path_list_[next] = static_cast<std::int16_t>(candidate);
-      path_sum_[next] = SaturatedSum(path_sum_[level], values_[node][alternative]);
-      depth_ = next;
-      trusted_ = trusted;
-      at_path_ = true;
-      return true;
-    }
-    if (((allowed >> candidate) & 1) == 0) continue;
-    const NodeSet inherited = allowed & ~(Bit(candidate) | EXACT);
-    if ((target_set_[candidate] & inherited) == 0) [[unlikely]] {
-      // A candidate with nowhere to go: the level's other alternatives are in doubt too.
-      if (untried != 0 && (allowed & EXACT) == 0) {
-        untried = Retest(level, untried);
-        allowed = allowed_[level];
-      }
-      continue;
-    }
-    untried_[level] = untried;
-    path_list_[next] = static_cast<std::int16_t>(candidate);
-    path_sum_[next] = SaturatedSum(path_sum_[level], values_[node][alternative]);
-    allowed_[next] = inherited;
-    const bool from_exact = (allowed & EXACT) != 0;
-    dead_end = false;
-    level = next;
-    node = candidate;
-    allowed = inherited;
-    untried = all_positions_[candidate];
-    if (from_exact) {
-      trusted = next;
-    } else if (next - trusted > LAZY_LEVELS) [[unlikely]] {
-      // Too deep without a test. A dead node is backed out of; when the first untested level
-      // leads nowhere either, the search leaves every level from it down at once.
-      const int first = trusted + 1;
-      if (LeadsOn(next)) {
+      sum = add(sum, lists_[node].values[alternative]);
+      path_sum_[next] = sum;
+      allowed_[next] = inherited;
+      const bool from_exact = (allowed & EXACT) != 0;
+      dead_end = false;
+      level = next;
+      node = candidate;
+      allowed = inherited;
+      // A node is entered only with a target left to enter, so its list has a first position.
+      untried = all_positions_[candidate] & ~std::uint64_t{1};
+      alternative = 0;
+      if (from_exact) {
         trusted = next;
-      } else if (LeadsOn(first)) {
-        trusted = first;
-        untried = 0;
-      } else {
-        level = first;
-        untried = 0;
+      } else if (next - trusted > LAZY_LEVELS) [[unlikely]] {
+        // Too deep without a test. A dead node is backed out of; when the first untested level
+        // leads nowhere either, the search leaves every level from it down at once.
+        const int first = trusted + 1;
+        if (LeadsOn(next)) {
+          trusted = next;
+        } else if (LeadsOn(first)) {
+          trusted = first;
+          untried = 0;
+          break;
+        } else {
+          level = first;
+          untried = 0;
+          break;
+        }
       }
     }
   }

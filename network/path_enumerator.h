@@ -93,17 +93,28 @@ class PathEnumerator {
   // Makes allowed_[level] exact for the path as it stands up to that level, unless no untried
   // alternative is left; returns the untried alternatives that lead on.
   std::uint64_t Retest(int level, std::uint64_t untried);
+  // Next, for sums that may overflow (and so saturate) or that never can.
+  template <bool Saturating>
+  bool Search();
 
   // Per node: its targets from the highest slot down, only those that can ever be entered, with
   // the value of the link to each. The alternatives still untried at a level are a set of
   // positions in this list, taken lowest first: the candidate stack of that node, highest slot on
-  // top.
-  std::array<std::array<std::int8_t, NODE_LIMIT>, NODE_LIMIT + 1> targets_{};
-  std::array<std::array<float, NODE_LIMIT>, NODE_LIMIT + 1> values_{};
+  // top. A list takes 256 bytes, so that a node's is found by a shift.
+  struct TargetList {
+    std::array<float, NODE_LIMIT> values;
+    std::array<std::int8_t, NODE_LIMIT> targets;
+    std::array<std::int8_t, 256 - NODE_LIMIT * 5> unused;
+  };
+  static_assert(sizeof(TargetList) == 256);
+  std::array<TargetList, NODE_LIMIT + 1> lists_{};
   std::array<std::uint64_t, NODE_LIMIT + 1> all_positions_{};
   std::array<NodeSet, NODE_LIMIT + 1> target_set_{};
   // Per node: the expandable nodes that hold it as a target.
   std::array<NodeSet, NODE_LIMIT + 1> predecessors_{};
+  // Per node: every node but itself, without EXACT; what a level passes on to the level below
+  // when it enters the node.
+  std::array<NodeSet, NODE_LIMIT + 1> below_{};
   // Nodes whose status is neither 0 nor END_MARK and that have a target in 1 to NODE_LIMIT.
   NodeSet expandable_ = 0;
 
@@ -124,6 +135,8 @@ class PathEnumerator {
   int trusted_ = 0;
   int to_ = 0;
   int depth_ = 0;
+  // No Path Sum can overflow: no sum along any path reaches the largest single.
+  bool sums_bounded_ = false;
   bool at_path_ = false;
   bool finished_ = false;
 };

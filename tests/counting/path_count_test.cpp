@@ -65,7 +65,8 @@ TEST(CountPaths, AgreesWithListingOnRandomNetworks) {
   int compared = 0, by_components = 0;
   ForRandomPairs(20250117,
                  {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
-                  LoopShape{50, 6, 0.05, 0.002}, LoopShape{50, 12, 0.03, 0.0}},
+                  LoopShape{50, 6, 0.05, 0.002}, LoopShape{50, 12, 0.03, 0.0}, LoopShape{12, 1, 0.35, 0.0},
+                  LoopShape{30, 1, 0.15, 0.0}},
                  20, LISTING_LIMIT, [&](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
                    const PathCount count = CountPaths(store, from, to);
                    EXPECT_EQ(count.paths, listed.size()) << from << " to " << to;

@@ -60,7 +60,9 @@ bool ExpectRankedAsListed(const NetworkStore& store, int from, int to, const std
 TEST(RankPaths, AgreesWithListingOnRandomNetworks) {
   int compared = 0, by_components = 0;
   ForRandomPairs(
-      20250118, {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01}, LoopShape{50, 6, 0.05, 0.002}},
+      20250118,
+      {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
+       LoopShape{50, 6, 0.05, 0.002}, LoopShape{12, 1, 0.35, 0.0}, LoopShape{30, 1, 0.15, 0.0}},
       12, LISTING_LIMIT, [&](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
         bool components = true;
         for (const std::size_t k : {std::size_t{1}, std::size_t{4}, listed.size() <= 200 ? EVERY_PATH : 40})

@@ -250,7 +250,9 @@ TEST(PathEnumerator, PathSumSaturatesAtTheLargestSingle) {
     float first, second, third, sum;
   };
   for (const Case c : {Case{FLT_MAX, FLT_MAX, 0, FLT_MAX}, Case{-FLT_MAX, -3e38f, 0, -FLT_MAX},
-                       Case{FLT_MAX, FLT_MAX, -FLT_MAX, 0}, Case{3e38f, -3e38f, 1, 1}}) {
+                       Case{FLT_MAX, FLT_MAX, -FLT_MAX, 0}, Case{3e38f, -3e38f, 1, 1},
+                       Case{2e38f, 1e38f, 1e38f, FLT_MAX}, Case{INFINITY, -1, 0, FLT_MAX},
+                       Case{NAN, 1, 1, 2}}) {
     NetworkStore store;
     LinkNodes(store, 1, 1, 2, c.first);
     LinkNodes(store, 2, 1, 3, c.second);
