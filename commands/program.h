@@ -21,4 +21,8 @@ struct Program {
 // A menu command: runs its whole dialogue over the program and returns.
 using Command = void (*)(Program&);
 
+// Counts the nodes in use again; where there are none, says "No nodes in system..." with a pause
+// and answers true, and the command ends.
+bool NoNodesInSystem(Program& program);
+
 }  // namespace korvale

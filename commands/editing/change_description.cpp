@@ -16,11 +16,7 @@ void ChangeDescription(Program& program) {
                       "is that what you want (Y/N)?"))
     return;
 
-  store.RecountNodes();
-  if (store.TopNode == 0) {
-    PrintAndPause(console, "No nodes in system...");
-    return;
-  }
+  if (NoNodesInSystem(program)) return;
 
   for (;;) {
     console.ClearScreen();

@@ -49,13 +49,11 @@ void DeleteNode(Program& program) {
     }
 
     console.ClearScreen();
-    store.RecountNodes();
-    top = store.TopNode;
-    if (top == 0) {
-      PrintAndPause(console, "No nodes in system...");
+    if (NoNodesInSystem(program)) {
       console.ClearScreen();
       return;
     }
+    top = store.TopNode;
 
     console.MoveCursor(12, 1);
     console.PrintText("Display current node list (Y/N)?", Ending::LineEnd);

@@ -37,11 +37,7 @@ void ShutDownNode(Program& program) {
       return;
 
     console.ClearScreen();
-    store.RecountNodes();
-    if (store.TopNode == 0) {
-      PrintAndPause(console, "No nodes in system...");
-      return;
-    }
+    if (NoNodesInSystem(program)) return;
 
     console.MoveCursor(12, 1);
     console.PrintText("Display node 'shut down' list (Y/N)?", Ending::LineEnd);
@@ -80,11 +76,7 @@ void ReactivateNode(Program& program) {
       return;
 
     console.ClearScreen();
-    store.RecountNodes();
-    if (store.TopNode == 0) {
-      PrintAndPause(console, "No nodes in system...");
-      return;
-    }
+    if (NoNodesInSystem(program)) return;
 
     console.MoveCursor(12, 1);
     console.PrintText("Display node 'shut down' list (Y/N)?", Ending::LineEnd);

@@ -61,11 +61,7 @@ void SaveNetwork(Program& program) {
     return;
 
   console.ClearScreen();
-  store.RecountNodes();
-  if (store.TopNode == 0) {
-    PrintAndPause(console, "No nodes in system...");
-    return;
-  }
+  if (NoNodesInSystem(program)) return;
 
   const std::string name = AskFileName(console, "Enter up to an eight character file save name:");
   ReplacementFile file(FileSystemName(name));

@@ -8,11 +8,7 @@ void FindFreeNodes(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
   console.ClearScreen();
-  store.RecountNodes();
-  if (store.TopNode == 0) {
-    PrintAndPause(console, "No nodes in system...");
-    return;
-  }
+  if (NoNodesInSystem(program)) return;
   console.PrintText("Free Node searching in progress..", Ending::LineEnd);
   for (int i = 1; i <= store.LastNode(); ++i)
     if (store.NodeTable[i] != 0 && store.LinkTable[i][0] == END_MARK) ReportIfFree(program, i);

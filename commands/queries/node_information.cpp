@@ -39,11 +39,7 @@ void ShowNodeInformation(Program& program) {
     const std::string line = console.ReadLine();
     if (line.empty()) return;
 
-    store.RecountNodes();
-    if (store.TopNode == 0) {
-      PrintAndPause(console, "No nodes in system...");
-      return;
-    }
+    if (NoNodesInSystem(program)) return;
     const float typed = NumberFromText(line);
     const std::optional<std::int16_t> rounded = RoundToWhole(typed);
     // The rounded number must also be a node number: no table is read outside its bounds.

@@ -9,12 +9,8 @@ namespace korvale {
 void ShowNodesInUse(Program& program) {
   Console& console = program.console;
   NetworkStore& store = program.store;
-  store.RecountNodes();
   console.ClearScreen();
-  if (store.TopNode == 0) {
-    PrintAndPause(console, "No nodes in system...");
-    return;
-  }
+  if (NoNodesInSystem(program)) return;
   int counter = 1;
   console.MoveCursor(12, 1);
   console.PrintText("Next screen starts showing all active node numbers, 75-76 nodes per screen:",

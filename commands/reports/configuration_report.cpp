@@ -33,11 +33,7 @@ void PrintConfigurationReport(Program& program) {
   NetworkStore& store = program.store;
 
   program.traps.Install(Trap::PrinterFailure);
-  store.RecountNodes();
-  if (store.TopNode == 0) {
-    PrintAndPause(console, "No nodes in system...");
-    return;
-  }
+  if (NoNodesInSystem(program)) return;
   if (!ConfirmCommand(console, "Print all configuration information ,",
                       "Is this what you want (Y/N)?"))
     return;

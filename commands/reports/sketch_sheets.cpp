@@ -25,11 +25,7 @@ void PrintSketchSheets(Program& program) {
   console.PrintText("", Ending::LineEnd);
   PrintPrompt(console, "Position paper to 'top of form'.");
   PressAnyKey(console);
-  store.RecountNodes();
-  if (store.TopNode == 0) {
-    PrintAndPause(console, "No nodes in system...");
-    return;
-  }
+  if (NoNodesInSystem(program)) return;
 
   program.traps.Install(Trap::PrinterFailure);
   Printer printer(program, "NODE SKETCH WORKSHEETS");
