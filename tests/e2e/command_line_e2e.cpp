@@ -24,6 +24,7 @@
 #include "network/network_store.h"
 #include "storage/network_file.h"
 #include "support/menu_keys.h"
+#include "support/scratch_dir.h"
 
 namespace korvale::e2e {
 namespace {
@@ -38,23 +39,7 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A temp dir of one test, removed after it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvale-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-    dir_ = pattern;
-  }
-  ~ScratchDir() { fs::remove_all(dir_); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
+using testing::ScratchDir;
 
 struct ProgramRun {
   int status = -1;
@@ -68,7 +53,7 @@ enum class Input { DevNull, Terminal };
 // Runs korvale with its arguments, standard output and error going to files, standard input from
 // /dev/null or a pseudo-terminal of its own, in the isolated environment with TERM set.
 ProgramRun RunKorvale(const std::vector<std::string>& arguments, Input input) {
-  const ScratchDir scratch;
+  const ScratchDir scratch{"korvale-cli"};
   std::vector<std::string> argument_strings{KORVALE_BINARY};
   argument_strings.insert(argument_strings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = Pointers(argument_strings);
@@ -181,7 +166,7 @@ TEST(CommandLine, AnUnusableTerminalIsNamedAndNothingIsShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
-    const ScratchDir scratch;
+    const ScratchDir scratch{"korvale-cli"};
     SessionOptions options;
     options.term = c.term;
     options.error_file = (scratch / "stderr").string();
@@ -195,7 +180,7 @@ TEST(CommandLine, AnUnusableTerminalIsNamedAndNothingIsShown) {
 }
 
 TEST(CommandLine, StandardErrorRedirectedTheProgramRunsAtTheTerminalsSize) {
-  const ScratchDir scratch;
+  const ScratchDir scratch{"korvale-cli"};
   SessionOptions options;
   options.error_file = (scratch / "log").string();
   TerminalSession session(options);
@@ -228,7 +213,7 @@ NetworkTables TwoNodes() {
 }
 
 TEST(CommandLine, AFileNamedAtTheStartIsLoadedAfterTheTitlePages) {
-  const ScratchDir scratch;
+  const ScratchDir scratch{"korvale-cli"};
   fs::create_directories(scratch / "networks");
   // Longer than the dialogue's eight characters, in a folder, with a letter beyond ASCII.
   const std::string name = "networks/first-n\xC3\xBCt.net";
@@ -272,7 +257,7 @@ TEST(CommandLine, AFileThatCannotBeLoadedShowsTheLoadFailureThenTheMenu) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ScratchDir scratch;
+    const ScratchDir scratch{"korvale-cli"};
     if (!c.contents.empty()) std::ofstream(scratch / "NET1", std::ios::binary) << c.contents;
     SessionOptions options;
     options.working_directory = scratch.path().string();

@@ -15,6 +15,7 @@
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
 #include "support/menu_keys.h"
+#include "support/scratch_dir.h"
 
 namespace korvale::e2e {
 namespace {
@@ -24,30 +25,21 @@ namespace fs = std::filesystem;
 // The program's working directory for one test, removed afterwards.
 class WorkDirectory {
  public:
-  WorkDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "korvale-e2e-files-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-    path_ = pattern;
-  }
-  ~WorkDirectory() { fs::remove_all(path_); }
-  WorkDirectory(const WorkDirectory&) = delete;
-  WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return dir_.path(); }
   std::set<std::string> Names() const {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(path())) names.insert(entry.path().filename());
     return names;
   }
   std::string Bytes(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+    std::ifstream in(dir_ / name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
   }
 
  private:
-  fs::path path_;
+  testing::ScratchDir dir_{"korvale-e2e-files"};
 };
 
 // Menu command 11 up to its closing pause; the rows below the typed name are the caller's to read.

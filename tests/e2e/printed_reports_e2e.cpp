@@ -31,6 +31,7 @@
 #include "storage/network_file.h"
 #include "support/menu_keys.h"
 #include "support/print_capture.h"
+#include "support/scratch_dir.h"
 
 namespace korvale::e2e {
 namespace {
@@ -74,18 +75,14 @@ read -r never < "$here/never"
 class StandInSpooler {
  public:
   explicit StandInSpooler(std::string_view script) {
-    std::string pattern = (fs::temp_directory_path() / "korvale-e2e-lp-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temp dir");
-    dir_ = pattern;
     fs::create_directories(dir_ / "bin");
     fs::create_directories(WorkDir());
     const char* path = std::getenv("PATH");
     std::ofstream(dir_ / "bin" / "lp") << "#!/bin/sh\nPATH='" << (path != nullptr ? path : "") << "'\nhere='"
-                                        << dir_.string() << "'\nnoise='" << std::string(80, NOISE) << "'\n"
+                                        << dir_.path().string() << "'\nnoise='" << std::string(80, NOISE) << "'\n"
                                         << script;
     fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
   }
-  ~StandInSpooler() { fs::remove_all(dir_); }
   StandInSpooler(const StandInSpooler&) = delete;
   StandInSpooler& operator=(const StandInSpooler&) = delete;
 
@@ -99,7 +96,7 @@ class StandInSpooler {
   fs::path Path(std::string_view relative) const { return dir_ / relative; }
 
  private:
-  fs::path dir_;
+  testing::ScratchDir dir_{"korvale-e2e-lp"};
 };
 
 std::string ReadFile(const fs::path& path) {

@@ -22,6 +22,7 @@
 #include "e2e/isolated_environment.h"
 #include "network/network_store.h"
 #include "storage/network_file.h"
+#include "support/scratch_dir.h"
 
 namespace korvale::testing {
 
@@ -55,12 +56,6 @@ class ToolTest : public ::testing::Test {
   // Generous, for loaded and sanitized builds: a run still going then has hung, and is ended.
   static constexpr std::chrono::seconds DEADLINE{120};
 
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvale-net-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Saves the network as menu command 11 does and returns the file's name.
   std::string Save(const NetworkStore& store, const std::string& name = "NET1") {
@@ -117,7 +112,9 @@ class ToolTest : public ::testing::Test {
     return Run(std::move(args), options);
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_{"korvale-net"};
+  // The test's own folder: its networks, and the runs' output.
+  const fs::path dir_ = scratch_.path();
 };
 
 // Links from to to in the given slot, putting both nodes in use first.

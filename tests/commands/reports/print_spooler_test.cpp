@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "text/failures.h"
 
 namespace korvale {
@@ -27,9 +28,6 @@ namespace fs = std::filesystem;
 class StandInSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvale-lp-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     if (const char* path = std::getenv("PATH")) old_path_ = path;
   }
   void TearDown() override {
@@ -38,7 +36,6 @@ class StandInSpooler : public ::testing::Test {
     } else {
       ::unsetenv("PATH");
     }
-    fs::remove_all(dir_);
   }
 
   // Writes the stand-in; `body` is shell text run after recording the arguments.
@@ -48,7 +45,7 @@ class StandInSpooler : public ::testing::Test {
                       << (dir_ / "args").string() << "'\n"
                       << body << "\n";
     fs::permissions(lp, permissions);
-    ::setenv("PATH", dir_.c_str(), 1);
+    ::setenv("PATH", dir_.path().c_str(), 1);
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -56,7 +53,7 @@ class StandInSpooler : public ::testing::Test {
   }
   std::string JobFile() const { return "'" + (dir_ / "job").string() + "'"; }
 
-  fs::path dir_;
+  testing::ScratchDir dir_{"korvale-lp"};
   std::optional<std::string> old_path_;
   SpoolerDestination spooler;
 };
