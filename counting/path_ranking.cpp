@@ -237,6 +237,7 @@ class RankerWithoutLoops {
   // The best beginnings at the To node, in ranking order; false when the budget ran out.
   bool Run(std::vector<Beginning>& best) {
     const double safe = SafeLead(network_.Reach());
+    if (k_ == 1) return RunForOne(safe, best);
     kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
     best.reserve(16);
     kept_.push_back(Beginning{});
@@ -254,12 +255,6 @@ class RankerWithoutLoops {
         steps += end - begin;
         for (std::uint32_t b = begin; b < end; ++b) {
           const float sum = AddToPathSum(kept_[b].sum, link.value);
-          if (k_ == 1 && !best.empty()) {
-            // One beaten whatever follows is left out at once; one that beats them all so
-            // replaces them.
-            if (Lead(ranking_, leading, sum) > margin) continue;
-            if (Lead(ranking_, sum, leading) > margin) best.clear();
-          }
           if (best.empty() || Lead(ranking_, sum, leading) > 0) leading = sum;
           Beginning& next = best.emplace_back(kept_[b]);
           next.Append(link.slot);
@@ -281,12 +276,109 @@ class RankerWithoutLoops {
   }
 
  private:
+  // For one path, a beginning kept is told by its sum and the one it extends by one link (the
+  // From node's, the first, by nothing): a beginning is written out whole only at the To node, and
+  // only where two sums come near does the order of two beginnings look back along the links.
+  struct Extension {
+    float sum;
+    std::uint32_t extends;  // in one_
+    int slot;
+    int links;
+  };
+
+  // Keeps at each node the beginnings reaching it that no other reaching it beats whatever
+  // follows, each as it comes: whether one beats another is transitive, so those kept are the
+  // same whatever the order they come in. At the To node (margin 0) one is left.
+  bool RunForOne(double safe, std::vector<Beginning>& best) {
+    one_.reserve(2 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
+    one_.push_back(Extension{0, 0, 0, 0});
+    kept_at_[network_.From()] = {0, 1};
+    for (int component = 1; component < network_.ComponentCount(); ++component) {
+      const int node = std::countr_zero(network_.Members(component));
+      const bool at_to = node == network_.To();
+      const double margin = at_to ? 0 : safe;
+      const auto first = static_cast<std::uint32_t>(one_.size());
+      std::uint64_t steps = 0;
+      bool within_budget = true;
+      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
+        const auto [begin, end] = kept_at_[source];
+        steps += end - begin;
+        for (std::uint32_t b = begin; b < end; ++b) {
+          const Extension next{AddToPathSum(one_[b].sum, link.value), b, link.slot, one_[b].links + 1};
+          if (one_.size() == first + 1) {
+            // Mostly either beats the other whatever follows.
+            const double lead = Lead(ranking_, one_.back().sum, next.sum);
+            if (lead > margin) continue;
+            if (-lead > margin) {
+              one_.back() = next;
+              continue;
+            }
+          } else if (one_.size() == first) {
+            one_.push_back(next);
+            continue;
+          }
+          within_budget = within_budget && Weigh(first, next, margin);
+        }
+      });
+      if (!within_budget || !budget_.Spend(steps)) return false;
+      if (at_to) {
+        best.push_back(Written(one_.back()));
+        break;
+      }
+      kept_at_[node] = {first, static_cast<std::uint32_t>(one_.size())};
+    }
+    return true;
+  }
+
+  // Keeps next among those kept from first on unless one of them beats it, and drops those it
+  // beats; false when the budget ran out.
+  bool Weigh(std::uint32_t first, const Extension& next, double margin) {
+    const auto kept = std::span<Extension>(one_).subspan(first);
+    if (!budget_.Spend(kept.size())) return false;
+    const auto beats_next = [&](const Extension& one) {
+      const double lead = Lead(ranking_, one.sum, next.sum);
+      return lead > margin || (lead >= 0 && Earlier(one, next));
+    };
+    if (std::any_of(kept.begin(), kept.end(), beats_next)) return true;
+    const auto beaten_by_next = [&](const Extension& one) {
+      const double lead = Lead(ranking_, next.sum, one.sum);
+      return lead > margin || (lead >= 0 && Earlier(next, one));
+    };
+    one_.erase(std::remove_if(one_.begin() + first, one_.end(), beaten_by_next), one_.end());
+    one_.push_back(next);
+    return true;
+  }
+
+  // Whether beginning a comes before b in the path finder's order, of two that end at one node
+  // (so are never the same, nor one the start of the other): they part after the last beginning
+  // both extend, where the earlier takes the higher slot.
+  bool Earlier(Extension a, Extension b) const {
+    while (a.links > b.links) a = one_[a.extends];
+    while (b.links > a.links) b = one_[b.extends];
+    while (a.extends != b.extends) {
+      a = one_[a.extends];
+      b = one_[b.extends];
+    }
+    return a.slot > b.slot;
+  }
+
+  // The whole beginning that a kept one stands for.
+  Beginning Written(const Extension& last) const {
+    std::array<std::int8_t, NODE_LIMIT> slots;
+    for (Extension at = last; at.links > 0; at = one_[at.extends]) slots[static_cast<std::size_t>(at.links - 1)] = at.slot;
+    Beginning written;
+    for (int i = 0; i < last.links; ++i) written.Append(slots[static_cast<std::size_t>(i)]);
+    written.sum = last.sum;
+    return written;
+  }
+
   const PathNetwork& network_;
   std::size_t k_;
   PathRanking ranking_;
   WorkBudget& budget_;
-  // Every beginning kept, node after node, and where each node's are.
+  // Every beginning kept, node after node, and where each node's are (in one_ for one path).
   std::vector<Beginning> kept_;
+  std::vector<Extension> one_;
   std::array<std::pair<std::uint32_t, std::uint32_t>, NODE_LIMIT + 1> kept_at_{};
   std::vector<float> weeding_;
 };
