@@ -300,26 +300,36 @@ class RankerWithoutLoops {
       const auto first = static_cast<std::uint32_t>(one_.size());
       std::uint64_t steps = 0;
       bool within_budget = true;
-      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
+      // Mostly one is kept, held here until the node is done; then either of two beats the other
+      // whatever follows.
+      Extension alone{};
+      bool one_alone = false;
+      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) __attribute__((always_inline)) {
         const auto [begin, end] = kept_at_[source];
         steps += end - begin;
         for (std::uint32_t b = begin; b < end; ++b) {
           const Extension next{AddToPathSum(one_[b].sum, link.value), b, link.slot, one_[b].links + 1};
-          if (one_.size() == first + 1) {
-            // Mostly either beats the other whatever follows.
-            const double lead = Lead(ranking_, one_.back().sum, next.sum);
-            if (lead > margin) continue;
-            if (-lead > margin) {
-              one_.back() = next;
+          if (one_alone) {
+            const double lead = Lead(ranking_, alone.sum, next.sum);
+            if (std::fabs(lead) > margin) [[likely]] {
+              const bool replaced = lead < 0;
+              alone.sum = replaced ? next.sum : alone.sum;
+              alone.extends = replaced ? next.extends : alone.extends;
+              alone.slot = replaced ? next.slot : alone.slot;
+              alone.links = replaced ? next.links : alone.links;
               continue;
             }
+            one_.push_back(alone);
+            one_alone = false;
           } else if (one_.size() == first) {
-            one_.push_back(next);
+            alone = next;
+            one_alone = true;
             continue;
           }
           within_budget = within_budget && Weigh(first, next, margin);
         }
       });
+      if (one_alone) one_.push_back(alone);
       if (!within_budget || !budget_.Spend(steps)) return false;
       if (at_to) {
         best.push_back(Written(one_.back()));
