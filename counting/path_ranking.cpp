@@ -224,6 +224,19 @@ class Ranker {
   std::size_t depth_ = 0;
 };
 
+// Where the beginnings kept at a node are in a table, from begin to before end: one word, written
+// and read whole, as a node's are mostly read soon after they are written.
+class KeptRange {
+ public:
+  KeptRange() = default;
+  KeptRange(std::size_t begin, std::size_t end) : word_(std::uint64_t{end} << 32 | std::uint32_t(begin)) {}
+  std::uint32_t Begin() const { return static_cast<std::uint32_t>(word_); }
+  std::uint32_t End() const { return static_cast<std::uint32_t>(word_ >> 32); }
+
+ private:
+  std::uint64_t word_ = 0;
+};
+
 // The beginnings of paths carried through a network without loops, node by node in topological
 // order. Each node keeps the beginnings that end there and might still become one of the best,
 // each told by its sum and the one kept at the node before that it extends by one link: a node
@@ -237,11 +250,15 @@ class RankerWithoutLoops {
   // The best beginnings at the To node, in ranking order; false when the budget ran out.
   bool Run(std::vector<Beginning>& best) {
     const double safe = SafeLead(network_.Reach());
-    if (k_ == 1) return RunForOne(safe, best);
+    if (k_ == 1) {
+      const Outcome clear = RunClearlyAhead(safe, best);
+      if (clear != Outcome::TooClose) return clear == Outcome::Ranked;
+      return RunForOne(safe, best);
+    }
     kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
     best.reserve(16);
     kept_.push_back(Beginning{});
-    kept_at_[network_.From()] = {0, 1};
+    kept_at_[network_.From()] = KeptRange(0, 1);
     for (int component = 1; component < network_.ComponentCount(); ++component) {
       const int node = std::countr_zero(network_.Members(component));
       const bool at_to = node == network_.To();
@@ -251,7 +268,7 @@ class RankerWithoutLoops {
       float leading = 0;  // the best sum among them
       std::uint64_t steps = 0;
       network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
-        const auto [begin, end] = kept_at_[source];
+        const std::uint32_t begin = kept_at_[source].Begin(), end = kept_at_[source].End();
         steps += end - begin;
         for (std::uint32_t b = begin; b < end; ++b) {
           const float sum = AddToPathSum(kept_[b].sum, link.value);
@@ -269,7 +286,7 @@ class RankerWithoutLoops {
       if (!budget_.Spend(steps)) return false;
       if (best.size() > 1) KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
       if (at_to) break;
-      kept_at_[node] = {static_cast<std::uint32_t>(kept_.size()), static_cast<std::uint32_t>(kept_.size() + best.size())};
+      kept_at_[node] = KeptRange(kept_.size(), kept_.size() + best.size());
       kept_.insert(kept_.end(), best.begin(), best.end());
     }
     return budget_.Left() != 0;
@@ -286,13 +303,59 @@ class RankerWithoutLoops {
     int links;
   };
 
+  enum class Outcome { Ranked, OutOfBudget, TooClose };
+
+  // For one path, where at every node one beginning reaching it leads every other by more than
+  // rounding can take away (as with values at random, mostly): that one alone is kept, told by
+  // its sum and the node it comes from, and no order of beginnings is ever asked for. TooClose,
+  // and nothing left in best, where two come nearer at some node.
+  Outcome RunClearlyAhead(double safe, std::vector<Beginning>& best) {
+    const double sign = ranking_ == PathRanking::Strongest ? 1 : -1;
+    std::uint64_t steps = 0;
+    sum_[network_.From()] = 0;
+    for (int component = 1; component < network_.ComponentCount(); ++component) {
+      const int node = std::countr_zero(network_.Members(component));
+      const double margin = node == network_.To() ? 0 : safe;
+      // The best and the next best, in the ranking's direction.
+      double first = -std::numeric_limits<double>::infinity(), second = first;
+      float sum = 0;
+      int from = 0, slot = 0;
+      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) __attribute__((always_inline)) {
+        ++steps;
+        const float next = AddToPathSum(sum_[source], link.value);
+        const double ranked = sign * static_cast<double>(next);
+        if (ranked > first) {
+          second = first;
+          first = ranked;
+          sum = next;
+          from = source;
+          slot = link.slot;
+        } else {
+          second = std::max(second, ranked);
+        }
+      });
+      if (second != -std::numeric_limits<double>::infinity() && !(first - second > margin)) return Outcome::TooClose;
+      sum_[node] = sum;
+      from_[node] = from;
+      slot_[node] = slot;
+    }
+    if (!budget_.Spend(steps)) return Outcome::OutOfBudget;
+    std::array<int, NODE_LIMIT> slots;
+    int links = 0;
+    for (int node = network_.To(); node != network_.From(); node = from_[node]) slots[static_cast<std::size_t>(links++)] = slot_[node];
+    Beginning& path = best.emplace_back();
+    while (links > 0) path.Append(slots[static_cast<std::size_t>(--links)]);
+    path.sum = sum_[network_.To()];
+    return Outcome::Ranked;
+  }
+
   // Keeps at each node the beginnings reaching it that no other reaching it beats whatever
   // follows, each as it comes: whether one beats another is transitive, so those kept are the
   // same whatever the order they come in. At the To node (margin 0) one is left.
   bool RunForOne(double safe, std::vector<Beginning>& best) {
     one_.reserve(2 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
     one_.push_back(Extension{0, 0, 0, 0});
-    kept_at_[network_.From()] = {0, 1};
+    kept_at_[network_.From()] = KeptRange(0, 1);
     for (int component = 1; component < network_.ComponentCount(); ++component) {
       const int node = std::countr_zero(network_.Members(component));
       const bool at_to = node == network_.To();
@@ -305,7 +368,7 @@ class RankerWithoutLoops {
       Extension alone{};
       bool one_alone = false;
       network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) __attribute__((always_inline)) {
-        const auto [begin, end] = kept_at_[source];
+        const std::uint32_t begin = kept_at_[source].Begin(), end = kept_at_[source].End();
         steps += end - begin;
         for (std::uint32_t b = begin; b < end; ++b) {
           const Extension next{AddToPathSum(one_[b].sum, link.value), b, link.slot, one_[b].links + 1};
@@ -335,7 +398,7 @@ class RankerWithoutLoops {
         best.push_back(Written(one_.back()));
         break;
       }
-      kept_at_[node] = {first, static_cast<std::uint32_t>(one_.size())};
+      kept_at_[node] = KeptRange(first, one_.size());
     }
     return true;
   }
@@ -389,7 +452,12 @@ class RankerWithoutLoops {
   // Every beginning kept, node after node, and where each node's are (in one_ for one path).
   std::vector<Beginning> kept_;
   std::vector<Extension> one_;
-  std::array<std::pair<std::uint32_t, std::uint32_t>, NODE_LIMIT + 1> kept_at_{};
+  // For one path clearly ahead, per node done: the best sum, the node it comes from and the slot
+  // of the link from there.
+  std::array<float, NODE_LIMIT + 1> sum_;
+  std::array<int, NODE_LIMIT + 1> from_;
+  std::array<int, NODE_LIMIT + 1> slot_;
+  std::array<KeptRange, NODE_LIMIT + 1> kept_at_{};
   std::vector<float> weeding_;
 };
 
