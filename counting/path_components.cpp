@@ -15,7 +15,7 @@ bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != E
 // The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
 // empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, and the
 // last eight slots are read as one group that overlaps the one before.
-PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
+[[gnu::always_inline]] inline PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
   PathNetwork::NodeSet filled = 0;
 #if defined(__SSE2__)
   static_assert(NODE_LIMIT + 1 >= 48 + 3 && NODE_LIMIT + 1 <= 56);
@@ -86,12 +86,16 @@ class ComponentFinder {
 
 }  // namespace
 
-PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
+PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node, Purpose purpose)
+    : from_(from_node), to_(to_node) {
   into_first_.fill(-1);
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
-  if (!OrderWithoutLoops(store)) Build(store);
+  const bool without_loops =
+      purpose == Purpose::Ranking ? OrderWithoutLoops<true>(store) : OrderWithoutLoops<false>(store);
+  if (!without_loops) Build(store);
 }
 
+template <bool Ranking>
 bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   // A depth-first search from the From node over the links any path could take; a node is done
   // once every node it links to is. The links kept are those to done nodes that reach the To
@@ -111,17 +115,25 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   int finished_count = 0;
 
   int n = from_;
+  const std::int16_t* row = nullptr;
   NodeSet slots = 0;
   int count = 0;
   const auto enter = [&](int node) {
     n = node;
+    row = store.LinkTable[node].data();
     open |= Bit(node);
-    slots = IsExpandableStatus(store.LinkTable[node][0]) ? FilledSlots(store.LinkTable[node]) : 0;
+    slots = IsExpandableStatus(row[0]) ? FilledSlots(store.LinkTable[node]) : 0;
     count = 0;
   };
   const auto keep = [&](int slot, int target) {
-    links_[n][count] = Link{static_cast<std::int8_t>(slot), static_cast<std::int8_t>(target), store.ValueTable[n][target]};
-    ListInto(n, count++);
+    Link& link = links_[n][count];
+    link.slot = static_cast<std::int8_t>(slot);
+    link.target = static_cast<std::int8_t>(target);
+    if constexpr (Ranking) {
+      link.value = store.ValueTable[n][target];
+      ListInto(n, count);
+    }
+    ++count;
   };
 
   enter(from_);
@@ -129,7 +141,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     while (slots != 0) {
       const int s = std::countr_zero(slots);
       slots &= slots - 1;
-      const int t = store.LinkTable[n][s];
+      const int t = row[s];
       if (!IsNodeNumber(t)) continue;
       if ((done & Bit(t)) != 0) {
         if ((leads & Bit(t)) != 0) keep(s, t);
@@ -153,6 +165,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     const int child = n;
     const Frame& parent = parents[static_cast<std::size_t>(--depth)];
     n = parent.node;
+    row = store.LinkTable[n].data();
     slots = parent.slots;
     count = parent.count;
     if ((leads & Bit(child)) != 0) keep(parent.slot, child);

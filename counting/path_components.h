@@ -53,8 +53,13 @@ class PathNetwork {
     float value;         // ValueTable[node][target]
   };
 
+  // What the network is for. Counting needs neither the links' values nor the links into each
+  // node, and where there are no loops finds neither: no value, Reach or ForLinksInto is then to
+  // be asked for.
+  enum class Purpose { Counting, Ranking };
+
   // from_node and to_node as for PathEnumerator: outside 1 to NODE_LIMIT, or equal, no path.
-  PathNetwork(const NetworkStore& store, int from_node, int to_node);
+  PathNetwork(const NetworkStore& store, int from_node, int to_node, Purpose purpose = Purpose::Ranking);
 
   int From() const { return from_; }
   int To() const { return to_; }
@@ -115,6 +120,7 @@ class PathNetwork {
  private:
   // Where no loop can be reached from the From node: the network, every node a component of its
   // own, found in one search; false, and nothing found, when there is a loop.
+  template <bool Ranking>
   bool OrderWithoutLoops(const NetworkStore& store);
   // The network in general.
   void Build(const NetworkStore& store);
