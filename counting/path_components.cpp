@@ -108,6 +108,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     NodeSet slots;  // those still to be looked at
     int slot;       // the slot whose target is being searched
     int count;      // links kept so far
+    std::uint64_t paths;  // the paths onward along them
   };
   std::array<Frame, NODE_LIMIT> parents;
   int depth = 0;
@@ -118,14 +119,18 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   const std::int16_t* row = nullptr;
   NodeSet slots = 0;
   int count = 0;
+  std::uint64_t paths = 0;
+  onward_[static_cast<std::size_t>(to_)] = 1;
   const auto enter = [&](int node) {
     n = node;
     row = store.LinkTable[node].data();
     open |= Bit(node);
     slots = IsExpandableStatus(row[0]) ? FilledSlots(store.LinkTable[node]) : 0;
     count = 0;
+    paths = 0;
   };
   const auto keep = [&](int slot, int target) {
+    onward_fit_ &= !__builtin_add_overflow(paths, onward_[static_cast<std::size_t>(target)], &paths);
     Link& link = links_[n][count];
     link.slot = static_cast<std::int8_t>(slot);
     link.target = static_cast<std::int8_t>(target);
@@ -151,11 +156,12 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
         into_first_.fill(-1);
         return false;  // a loop
       } else {
-        parents[static_cast<std::size_t>(depth++)] = Frame{n, slots, s, count};
+        parents[static_cast<std::size_t>(depth++)] = Frame{n, slots, s, count, paths};
         enter(t);
       }
     }
     link_count_[n] = static_cast<std::int8_t>(count);
+    onward_[static_cast<std::size_t>(n)] = paths;
     done |= Bit(n);
     if (count != 0) {
       leads |= Bit(n);
@@ -168,6 +174,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     row = store.LinkTable[n].data();
     slots = parent.slots;
     count = parent.count;
+    paths = parent.paths;
     if ((leads & Bit(child)) != 0) keep(parent.slot, child);
   }
   if ((leads & Bit(from_)) == 0) {
@@ -186,6 +193,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   members_[finished_count] = Bit(to_);
   entries_ = leads;
   without_loops_ = true;
+  onward_counted_ = true;
   return true;
 }
 

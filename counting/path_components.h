@@ -103,6 +103,11 @@ class PathNetwork {
   bool OneComponent() const;
   // Whether no path can take a loop: every component is one node.
   bool WithoutLoops() const { return without_loops_; }
+  // Where the network was found without loops in one search, and every count fits 64 bits: per
+  // node of Nodes(), the paths onward from it to the To node; else nullptr.
+  const std::array<std::uint64_t, NODE_LIMIT + 1>* OnwardCounts() const {
+    return onward_counted_ && onward_fit_ ? &onward_ : nullptr;
+  }
 
   // Lists the simple paths that start at start and stay inside its component, never entering a
   // node of avoid, and only those that can still be carried on to an exit of the component (so an
@@ -171,6 +176,9 @@ class PathNetwork {
   NodeSet entries_ = 0;
   int component_count_ = 0;
   bool without_loops_ = false;
+  std::array<std::uint64_t, NODE_LIMIT + 1> onward_;
+  bool onward_counted_ = false;
+  bool onward_fit_ = true;
 };
 
 // The Path Sum after one more link, exactly as PathEnumerator adds it: in single precision, and a

@@ -18,6 +18,10 @@ struct EndTally {
 
 PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network_(network) {
   if (network.Empty()) return;
+  if (network.OnwardCounts() != nullptr) {
+    narrow_ = network.OnwardCounts();
+    return;
+  }
   if (network.WithoutLoops() && CountNarrow()) return;
   std::array<PathTally, NODE_LIMIT + 1>& onward = onward_.emplace();
   onward[network.To()] = PathTally(1);
@@ -41,14 +45,14 @@ PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network
 }
 
 bool PathCounts::CountNarrow() {
-  narrow_[network_.To()] = 1;
+  counted_[network_.To()] = 1;
   // Every component is one node, and every link leaves it.
   for (int component = network_.ComponentCount() - 2; component >= 0; --component) {
     const int node = std::countr_zero(network_.Members(component));
     std::uint64_t paths = 0;
     for (const PathNetwork::Link& link : network_.LinksOf(node))
-      if (__builtin_add_overflow(paths, narrow_[link.target], &paths)) return false;
-    narrow_[node] = paths;
+      if (__builtin_add_overflow(paths, counted_[link.target], &paths)) return false;
+    counted_[node] = paths;
   }
   return true;
 }
@@ -81,7 +85,7 @@ std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots
       int next = 0;
       for (const PathNetwork::Link& link : network_.LinksOf(node)) {
         if (link.slot == slot) next = link.target;
-        if (link.slot > slot) number += narrow_[link.target];
+        if (link.slot > slot) number += (*narrow_)[link.target];
       }
       node = next;
     }
