@@ -93,6 +93,7 @@ PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node, 
   const bool without_loops =
       purpose == Purpose::Ranking ? OrderWithoutLoops<true>(store) : OrderWithoutLoops<false>(store);
   if (!without_loops) Build(store);
+  for_ranking_ = purpose == Purpose::Ranking || !without_loops;
 }
 
 template <bool Ranking>
@@ -296,6 +297,18 @@ void PathNetwork::Build(const NetworkStore& store) {
     for (NodeSet inner = successors[n] & own; inner != 0; inner &= inner - 1)
       inner_predecessors_[std::countr_zero(inner)] |= Bit(n);
   }
+}
+
+void PathNetwork::ReadValues(const NetworkStore& store) {
+  if (for_ranking_) return;
+  for (NodeSet rest = nodes_; rest != 0; rest &= rest - 1) {
+    const int n = std::countr_zero(rest);
+    for (int i = 0; i < link_count_[n]; ++i) {
+      links_[n][i].value = store.ValueTable[n][links_[n][i].target];
+      ListInto(n, i);
+    }
+  }
+  for_ranking_ = true;
 }
 
 double PathNetwork::Reach() const {

@@ -103,6 +103,9 @@ class PathNetwork {
   bool OneComponent() const;
   // Whether no path can take a loop: every component is one node.
   bool WithoutLoops() const { return without_loops_; }
+  // Gives a network built for counting the links' values, Reach and ForLinksInto, as though it
+  // were built for ranking (nothing where it has them).
+  void ReadValues(const NetworkStore& store);
   // Where the network was found without loops in one search, and every count fits 64 bits: per
   // node of Nodes(), the paths onward from it to the To node; else nullptr.
   const std::array<std::uint64_t, NODE_LIMIT + 1>* OnwardCounts() const {
@@ -176,6 +179,7 @@ class PathNetwork {
   NodeSet entries_ = 0;
   int component_count_ = 0;
   bool without_loops_ = false;
+  bool for_ranking_ = true;
   std::array<std::uint64_t, NODE_LIMIT + 1> onward_;
   bool onward_counted_ = false;
   bool onward_fit_ = true;

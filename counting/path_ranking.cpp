@@ -250,11 +250,7 @@ class RankerWithoutLoops {
   // The best beginnings at the To node, in ranking order; false when the budget ran out.
   bool Run(std::vector<Beginning>& best) {
     const double safe = SafeLead(network_.Reach());
-    if (k_ == 1) {
-      const Outcome clear = RunClearlyAhead(safe, best);
-      if (clear != Outcome::TooClose) return clear == Outcome::Ranked;
-      return RunForOne(safe, best);
-    }
+    if (k_ == 1) return RunForOne(safe, best);
     kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
     best.reserve(16);
     kept_.push_back(Beginning{});
@@ -302,52 +298,6 @@ class RankerWithoutLoops {
     int slot;
     int links;
   };
-
-  enum class Outcome { Ranked, OutOfBudget, TooClose };
-
-  // For one path, where at every node one beginning reaching it leads every other by more than
-  // rounding can take away (as with values at random, mostly): that one alone is kept, told by
-  // its sum and the node it comes from, and no order of beginnings is ever asked for. TooClose,
-  // and nothing left in best, where two come nearer at some node.
-  Outcome RunClearlyAhead(double safe, std::vector<Beginning>& best) {
-    const double sign = ranking_ == PathRanking::Strongest ? 1 : -1;
-    std::uint64_t steps = 0;
-    sum_[network_.From()] = 0;
-    for (int component = 1; component < network_.ComponentCount(); ++component) {
-      const int node = std::countr_zero(network_.Members(component));
-      const double margin = node == network_.To() ? 0 : safe;
-      // The best and the next best, in the ranking's direction.
-      double first = -std::numeric_limits<double>::infinity(), second = first;
-      float sum = 0;
-      int from = 0, slot = 0;
-      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) __attribute__((always_inline)) {
-        ++steps;
-        const float next = AddToPathSum(sum_[source], link.value);
-        const double ranked = sign * static_cast<double>(next);
-        if (ranked > first) {
-          second = first;
-          first = ranked;
-          sum = next;
-          from = source;
-          slot = link.slot;
-        } else {
-          second = std::max(second, ranked);
-        }
-      });
-      if (second != -std::numeric_limits<double>::infinity() && !(first - second > margin)) return Outcome::TooClose;
-      sum_[node] = sum;
-      from_[node] = from;
-      slot_[node] = slot;
-    }
-    if (!budget_.Spend(steps)) return Outcome::OutOfBudget;
-    std::array<int, NODE_LIMIT> slots;
-    int links = 0;
-    for (int node = network_.To(); node != network_.From(); node = from_[node]) slots[static_cast<std::size_t>(links++)] = slot_[node];
-    Beginning& path = best.emplace_back();
-    while (links > 0) path.Append(slots[static_cast<std::size_t>(--links)]);
-    path.sum = sum_[network_.To()];
-    return Outcome::Ranked;
-  }
 
   // Keeps at each node the beginnings reaching it that no other reaching it beats whatever
   // follows, each as it comes: whether one beats another is transitive, so those kept are the
@@ -452,14 +402,84 @@ class RankerWithoutLoops {
   // Every beginning kept, node after node, and where each node's are (in one_ for one path).
   std::vector<Beginning> kept_;
   std::vector<Extension> one_;
-  // For one path clearly ahead, per node done: the best sum, the node it comes from and the slot
-  // of the link from there.
-  std::array<float, NODE_LIMIT + 1> sum_;
-  std::array<int, NODE_LIMIT + 1> from_;
-  std::array<int, NODE_LIMIT + 1> slot_;
   std::array<KeptRange, NODE_LIMIT + 1> kept_at_{};
   std::vector<float> weeding_;
 };
+
+enum class Outcome { Ranked, OutOfBudget, TooClose };
+
+// One path through a network without loops, where at every node one beginning reaching it leads
+// every other by more than rounding can take away (as values at random mostly do): that one alone
+// is kept at each node, told by its sum and the node it comes from, and no order of beginnings is
+// ever asked for. Node after node in topological order, each node's best goes on along its links.
+// The values are read from the store, so the network need not hold them. TooClose where two come
+// nearer at some node.
+Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, PathRanking ranking,
+                         WorkBudget& budget, Beginning& best) {
+  const double sign = ranking == PathRanking::Strongest ? 1 : -1;
+  constexpr double NONE = -std::numeric_limits<double>::infinity();
+  // Per node: the best and the next best sum reaching it, in the ranking's direction; the best
+  // sum itself, the node it comes from and the slot of the link from there.
+  std::array<double, NODE_LIMIT + 1> first, second;
+  first.fill(NONE);
+  second.fill(NONE);
+  std::array<float, NODE_LIMIT + 1> sum;
+  std::array<std::int32_t, NODE_LIMIT + 1> from, slot;
+  // Per node, the largest value magnitude among its links (for PathNetwork::Reach).
+  std::array<float, NODE_LIMIT + 1> largest{};
+  bool finite = true;
+  // The least lead of a best over the next best at the nodes before the To node that two reach.
+  double closest = std::numeric_limits<double>::infinity();
+  std::uint64_t steps = 0;
+  sum[static_cast<std::size_t>(network.From())] = 0;
+  for (int component = 0; component + 1 < network.ComponentCount(); ++component) {
+    const auto node = static_cast<std::size_t>(std::countr_zero(network.Members(component)));
+    if (second[node] != NONE) {
+      if (first[node] == second[node]) return Outcome::TooClose;  // a tie: no need to look further
+      closest = std::min(closest, first[node] - second[node]);
+    }
+    const float at = sum[node];
+    float most = 0;
+    const std::span<const PathNetwork::Link> links = network.LinksOf(static_cast<int>(node));
+    for (const PathNetwork::Link& link : links) {
+      const auto target = static_cast<std::size_t>(link.target);
+      const float value = store.ValueTable[node][target];
+      const float magnitude = std::fabs(value);
+      finite &= magnitude <= FLT_MAX;
+      most = std::max(most, magnitude);
+      const float next = AddToPathSum(at, value);
+      const double ranked = sign * static_cast<double>(next);
+      if (ranked > first[target]) {
+        second[target] = first[target];
+        first[target] = ranked;
+        sum[target] = next;
+        from[target] = static_cast<std::int32_t>(node);
+        slot[target] = link.slot;
+      } else {
+        second[target] = std::max(second[target], ranked);
+      }
+    }
+    largest[node] = most;
+    steps += links.size();
+  }
+  const auto to = static_cast<std::size_t>(network.To());
+  // At the To node nothing follows: a lead is enough.
+  if (second[to] != NONE && !(first[to] - second[to] > 0)) return Outcome::TooClose;
+  // Added up as PathNetwork::Reach does, node by node.
+  double reach = 0;
+  for (PathNetwork::NodeSet rest = network.Nodes(); rest != 0; rest &= rest - 1)
+    reach += largest[static_cast<std::size_t>(std::countr_zero(rest))];
+  if (!(closest > SafeLead(finite ? reach : std::numeric_limits<double>::infinity()))) return Outcome::TooClose;
+  if (!budget.Spend(steps)) return Outcome::OutOfBudget;
+  std::array<int, NODE_LIMIT> slots;
+  int links = 0;
+  for (auto node = to; node != static_cast<std::size_t>(network.From()); node = static_cast<std::size_t>(from[node]))
+    slots[static_cast<std::size_t>(links++)] = slot[node];
+  best = Beginning{};
+  while (links > 0) best.Append(slots[static_cast<std::size_t>(--links)]);
+  best.sum = sum[to];
+  return Outcome::Ranked;
+}
 
 // The path a beginning at the To node stands for, with its Path Sum recomputed in path order.
 RankedPath Traced(const NetworkStore& store, int from_node, const Beginning& path) {
@@ -515,7 +535,8 @@ RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, st
 RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std::size_t k, PathRanking ranking,
                       const PathSearchLimits& limits) {
   if (k == 0) return {};
-  const PathNetwork network(store, from_node, to_node);
+  // One path mostly needs neither the network's values nor its links into each node.
+  PathNetwork network(store, from_node, to_node, PathNetwork::Purpose::Counting);
   if (network.Empty()) return {};
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);
@@ -524,7 +545,17 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
     bool ranked_all = false;
     if (counts.Complete()) {
       if (network.WithoutLoops()) {
-        ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
+        Outcome outcome = Outcome::TooClose;
+        if (k == 1) {
+          best.emplace_back();
+          outcome = RankClearlyAhead(store, network, ranking, budget, best.front());
+          ranked_all = outcome == Outcome::Ranked;
+          if (outcome == Outcome::TooClose) best.clear();
+        }
+        if (outcome == Outcome::TooClose) {
+          network.ReadValues(store);
+          ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
+        }
       } else {
         Ranker ranker(network, k, ranking, budget);
         ranked_all = ranker.Run();
