@@ -86,17 +86,13 @@ class ComponentFinder {
 
 }  // namespace
 
-PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node, Purpose purpose)
-    : from_(from_node), to_(to_node) {
+PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
   into_first_.fill(-1);
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
-  const bool without_loops =
-      purpose == Purpose::Ranking ? OrderWithoutLoops<true>(store) : OrderWithoutLoops<false>(store);
-  if (!without_loops) Build(store);
-  for_ranking_ = purpose == Purpose::Ranking || !without_loops;
+  values_read_ = !OrderWithoutLoops(store);
+  if (values_read_) Build(store);
 }
 
-template <bool Ranking>
 bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   // A depth-first search from the From node over the links any path could take; a node is done
   // once every node it links to is. The links kept are those to done nodes that reach the To
@@ -135,10 +131,6 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     Link& link = links_[n][count];
     link.slot = static_cast<std::int8_t>(slot);
     link.target = static_cast<std::int8_t>(target);
-    if constexpr (Ranking) {
-      link.value = store.ValueTable[n][target];
-      ListInto(n, count);
-    }
     ++count;
   };
 
@@ -300,7 +292,7 @@ void PathNetwork::Build(const NetworkStore& store) {
 }
 
 void PathNetwork::ReadValues(const NetworkStore& store) {
-  if (for_ranking_) return;
+  if (values_read_) return;
   for (NodeSet rest = nodes_; rest != 0; rest &= rest - 1) {
     const int n = std::countr_zero(rest);
     for (int i = 0; i < link_count_[n]; ++i) {
@@ -308,7 +300,7 @@ void PathNetwork::ReadValues(const NetworkStore& store) {
       ListInto(n, i);
     }
   }
-  for_ranking_ = true;
+  values_read_ = true;
 }
 
 double PathNetwork::Reach() const {

@@ -53,13 +53,11 @@ class PathNetwork {
     float value;         // ValueTable[node][target]
   };
 
-  // What the network is for. Counting needs neither the links' values nor the links into each
-  // node, and where there are no loops finds neither: no value, Reach or ForLinksInto is then to
-  // be asked for.
-  enum class Purpose { Counting, Ranking };
-
   // from_node and to_node as for PathEnumerator: outside 1 to NODE_LIMIT, or equal, no path.
-  PathNetwork(const NetworkStore& store, int from_node, int to_node, Purpose purpose = Purpose::Ranking);
+  // Counting needs neither the links' values nor the links into each node, and a network found
+  // without loops in one search (see OnwardCounts) holds neither until ReadValues: no value, Reach
+  // or ForLinksInto is to be asked for before.
+  PathNetwork(const NetworkStore& store, int from_node, int to_node);
 
   int From() const { return from_; }
   int To() const { return to_; }
@@ -103,8 +101,7 @@ class PathNetwork {
   bool OneComponent() const;
   // Whether no path can take a loop: every component is one node.
   bool WithoutLoops() const { return without_loops_; }
-  // Gives a network built for counting the links' values, Reach and ForLinksInto, as though it
-  // were built for ranking (nothing where it has them).
+  // Reads the links' values and lists the links into each node, where they are not there yet.
   void ReadValues(const NetworkStore& store);
   // Where the network was found without loops in one search, and every count fits 64 bits: per
   // node of Nodes(), the paths onward from it to the To node; else nullptr.
@@ -127,8 +124,8 @@ class PathNetwork {
 
  private:
   // Where no loop can be reached from the From node: the network, every node a component of its
-  // own, found in one search; false, and nothing found, when there is a loop.
-  template <bool Ranking>
+  // own, and the paths onward from each node, found in one search, without values or links into
+  // nodes; false, and nothing found, when there is a loop.
   bool OrderWithoutLoops(const NetworkStore& store);
   // The network in general.
   void Build(const NetworkStore& store);
@@ -179,7 +176,7 @@ class PathNetwork {
   NodeSet entries_ = 0;
   int component_count_ = 0;
   bool without_loops_ = false;
-  bool for_ranking_ = true;
+  bool values_read_ = true;
   std::array<std::uint64_t, NODE_LIMIT + 1> onward_;
   bool onward_counted_ = false;
   bool onward_fit_ = true;

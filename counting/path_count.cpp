@@ -114,7 +114,7 @@ std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots
 }
 
 PathCount CountPaths(const NetworkStore& store, int from_node, int to_node, const PathSearchLimits& limits) {
-  const PathNetwork network(store, from_node, to_node, PathNetwork::Purpose::Counting);
+  const PathNetwork network(store, from_node, to_node);
   if (network.Empty()) return {};
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);

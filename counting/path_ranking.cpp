@@ -535,8 +535,7 @@ RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, st
 RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std::size_t k, PathRanking ranking,
                       const PathSearchLimits& limits) {
   if (k == 0) return {};
-  // One path mostly needs neither the network's values nor its links into each node.
-  PathNetwork network(store, from_node, to_node, PathNetwork::Purpose::Counting);
+  PathNetwork network(store, from_node, to_node);
   if (network.Empty()) return {};
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);
@@ -553,6 +552,7 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
           if (outcome == Outcome::TooClose) best.clear();
         }
         if (outcome == Outcome::TooClose) {
+          // Weighing beginnings one against another takes the values and the links into nodes.
           network.ReadValues(store);
           ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
         }
