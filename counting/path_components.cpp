@@ -13,8 +13,9 @@ namespace {
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
 
 // The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
-// empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, and the
-// last eight slots are read as one group that overlaps the one before.
+// empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, packed
+// to bytes first (saturating, so only an empty slot packs to 0), and the last eight slots are
+// read as one group that overlaps the one before.
 [[gnu::always_inline]] inline PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
   PathNetwork::NodeSet filled = 0;
 #if defined(__SSE2__)
@@ -22,13 +23,14 @@ bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != E
   const auto load = [&row](std::size_t s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s])); };
   const __m128i zero = _mm_setzero_si128();
   const auto empty_bits = [&](std::size_t s) {
-    const __m128i empty = _mm_packs_epi16(_mm_cmpeq_epi16(load(s), zero), _mm_cmpeq_epi16(load(s + 8), zero));
+    const __m128i empty = _mm_cmpeq_epi8(_mm_packs_epi16(load(s), load(s + 8)), zero);
     return PathNetwork::NodeSet{static_cast<unsigned>(_mm_movemask_epi8(empty))};
   };
   const PathNetwork::NodeSet empty = empty_bits(0) | empty_bits(16) << 16 | empty_bits(32) << 32;
   const std::size_t last = row.size() - 8;
-  const __m128i tail = _mm_cmpeq_epi16(load(last), zero);
-  const auto tail_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(tail, tail))) & 0xFF;
+  const __m128i tail = load(last);
+  const auto tail_bits =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(tail, tail), zero))) & 0xFF;
   filled = ~empty & ((PathNetwork::NodeSet{1} << 48) - 1);
   filled |= PathNetwork::NodeSet{~tail_bits & 0xFF} << last;
 #else
