@@ -413,14 +413,16 @@ enum class Outcome { Ranked, OutOfBudget, TooClose };
 // is kept at each node, told by its sum and the node it comes from, and no order of beginnings is
 // ever asked for. Node after node in topological order, each node's best goes on along its links.
 // The values are read from the store, so the network need not hold them. TooClose where two come
-// nearer at some node.
+// nearer at some node. The path found is left in best (without its number) and the slots it
+// takes, one for each link, in slots.
 Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, PathRanking ranking,
-                         WorkBudget& budget, Beginning& best) {
-  const double sign = ranking == PathRanking::Strongest ? 1 : -1;
-  constexpr double NONE = -std::numeric_limits<double>::infinity();
+                         WorkBudget& budget, RankedPath& best, std::array<std::int8_t, NODE_LIMIT>& slots) {
+  // Sums in the ranking's direction: negated for the weakest, which is exact.
+  const float sign = ranking == PathRanking::Strongest ? 1 : -1;
+  constexpr float NONE = -std::numeric_limits<float>::infinity();
   // Per node: the best and the next best sum reaching it, in the ranking's direction; the best
   // sum itself, the node it comes from and the slot of the link from there.
-  std::array<double, NODE_LIMIT + 1> first, second;
+  std::array<float, NODE_LIMIT + 1> first, second;
   first.fill(NONE);
   second.fill(NONE);
   std::array<float, NODE_LIMIT + 1> sum;
@@ -436,7 +438,7 @@ Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, 
     const auto node = static_cast<std::size_t>(std::countr_zero(network.Members(component)));
     if (second[node] != NONE) {
       if (first[node] == second[node]) return Outcome::TooClose;  // a tie: no need to look further
-      closest = std::min(closest, first[node] - second[node]);
+      closest = std::min(closest, static_cast<double>(first[node]) - static_cast<double>(second[node]));
     }
     const float at = sum[node];
     float most = 0;
@@ -448,7 +450,7 @@ Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, 
       finite &= magnitude <= FLT_MAX;
       most = std::max(most, magnitude);
       const float next = AddToPathSum(at, value);
-      const double ranked = sign * static_cast<double>(next);
+      const float ranked = sign * next;
       if (ranked > first[target]) {
         second[target] = first[target];
         first[target] = ranked;
@@ -464,20 +466,24 @@ Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, 
   }
   const auto to = static_cast<std::size_t>(network.To());
   // At the To node nothing follows: a lead is enough.
-  if (second[to] != NONE && !(first[to] - second[to] > 0)) return Outcome::TooClose;
+  if (second[to] != NONE && !(first[to] > second[to])) return Outcome::TooClose;
   // Added up as PathNetwork::Reach does, node by node.
   double reach = 0;
   for (PathNetwork::NodeSet rest = network.Nodes(); rest != 0; rest &= rest - 1)
     reach += largest[static_cast<std::size_t>(std::countr_zero(rest))];
   if (!(closest > SafeLead(finite ? reach : std::numeric_limits<double>::infinity()))) return Outcome::TooClose;
   if (!budget.Spend(steps)) return Outcome::OutOfBudget;
-  std::array<int, NODE_LIMIT> slots;
-  int links = 0;
-  for (auto node = to; node != static_cast<std::size_t>(network.From()); node = static_cast<std::size_t>(from[node]))
-    slots[static_cast<std::size_t>(links++)] = slot[node];
-  best = Beginning{};
-  while (links > 0) best.Append(slots[static_cast<std::size_t>(--links)]);
+  // Each sum was added in path order along the path that leads to it.
   best.sum = sum[to];
+  std::size_t links = 0;
+  for (auto node = to; node != static_cast<std::size_t>(network.From()); node = static_cast<std::size_t>(from[node]))
+    ++links;
+  best.nodes.resize(links + 1);
+  for (auto node = to; links > 0; node = static_cast<std::size_t>(from[node])) {
+    best.nodes[links] = static_cast<std::int16_t>(node);
+    slots[--links] = static_cast<std::int8_t>(slot[node]);
+  }
+  best.nodes[0] = static_cast<std::int16_t>(network.From());
   return Outcome::Ranked;
 }
 
@@ -546,10 +552,20 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
       if (network.WithoutLoops()) {
         Outcome outcome = Outcome::TooClose;
         if (k == 1) {
-          best.emplace_back();
-          outcome = RankClearlyAhead(store, network, ranking, budget, best.front());
-          ranked_all = outcome == Outcome::Ranked;
-          if (outcome == Outcome::TooClose) best.clear();
+          RankedPath path;
+          std::array<std::int8_t, NODE_LIMIT> slots;
+          outcome = RankClearlyAhead(store, network, ranking, budget, path, slots);
+          if (outcome == Outcome::Ranked) {
+            std::optional<mpz_class> number =
+                counts.NumberOf(std::span<const std::int8_t>(slots.data(), path.nodes.size() - 1), budget);
+            if (number) {
+              path.number = std::move(*number);
+              RankedPaths ranked;
+              ranked.paths_found = counts.Total();
+              ranked.paths.push_back(std::move(path));
+              return ranked;
+            }
+          }
         }
         if (outcome == Outcome::TooClose) {
           // Weighing beginnings one against another takes the values and the links into nodes.
