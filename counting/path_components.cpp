@@ -119,6 +119,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   NodeSet slots = 0;
   int count = 0;
   std::uint64_t paths = 0;
+  bool overflow = false;
   onward_[static_cast<std::size_t>(to_)] = 1;
   const auto enter = [&](int node) {
     n = node;
@@ -129,7 +130,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     paths = 0;
   };
   const auto keep = [&](int slot, int target) {
-    onward_fit_ &= !__builtin_add_overflow(paths, onward_[static_cast<std::size_t>(target)], &paths);
+    overflow |= __builtin_add_overflow(paths, onward_[static_cast<std::size_t>(target)], &paths);
     Link& link = links_[n][count];
     link.slot = static_cast<std::int8_t>(slot);
     link.target = static_cast<std::int8_t>(target);
@@ -188,7 +189,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   members_[finished_count] = Bit(to_);
   entries_ = leads;
   without_loops_ = true;
-  onward_counted_ = true;
+  onward_counted_ = !overflow;
   return true;
 }
 

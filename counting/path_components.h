@@ -106,7 +106,7 @@ class PathNetwork {
   // Where the network was found without loops in one search, and every count fits 64 bits: per
   // node of Nodes(), the paths onward from it to the To node; else nullptr.
   const std::array<std::uint64_t, NODE_LIMIT + 1>* OnwardCounts() const {
-    return onward_counted_ && onward_fit_ ? &onward_ : nullptr;
+    return onward_counted_ ? &onward_ : nullptr;
   }
 
   // Lists the simple paths that start at start and stay inside its component, never entering a
@@ -179,7 +179,6 @@ class PathNetwork {
   bool values_read_ = true;
   std::array<std::uint64_t, NODE_LIMIT + 1> onward_;
   bool onward_counted_ = false;
-  bool onward_fit_ = true;
 };
 
 // The Path Sum after one more link, exactly as PathEnumerator adds it: in single precision, and a
