@@ -187,6 +187,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   }
   component_of_[to_] = static_cast<std::int8_t>(finished_count);
   members_[finished_count] = Bit(to_);
+  exits_[finished_count] = 0;
   entries_ = leads;
   without_loops_ = true;
   onward_counted_ = !overflow;
@@ -194,6 +195,9 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
 }
 
 void PathNetwork::Build(const NetworkStore& store) {
+  inner_predecessors_.fill(0);
+  members_.fill(0);
+  exits_.fill(0);
   const int from_node = from_;
   const int to_node = to_;
   // The links any path could take: from a node that is expanded, to a node it may enter. Most

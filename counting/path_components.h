@@ -169,10 +169,11 @@ class PathNetwork {
     into_first_[target] = static_cast<std::int16_t>(e);
   }
   // Per node: the nodes of its own component that link to it.
-  std::array<NodeSet, NODE_LIMIT + 1> inner_predecessors_{};
+  std::array<NodeSet, NODE_LIMIT + 1> inner_predecessors_;
   std::array<std::int8_t, NODE_LIMIT + 1> component_of_{};
-  std::array<NodeSet, NODE_LIMIT + 1> members_{};
-  std::array<NodeSet, NODE_LIMIT + 1> exits_{};
+  // Per component; only those of components in use are ever read.
+  std::array<NodeSet, NODE_LIMIT + 1> members_;
+  std::array<NodeSet, NODE_LIMIT + 1> exits_;
   NodeSet entries_ = 0;
   int component_count_ = 0;
   bool without_loops_ = false;
