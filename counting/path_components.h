@@ -50,7 +50,7 @@ class PathNetwork {
   struct Link {
     std::int8_t slot;    // 1 to NODE_LIMIT
     std::int8_t target;  // a node number
-    float value;         // ValueTable[node][target]
+    float value;         // ValueTable[node][target], once read (see ReadValues)
   };
 
   // from_node and to_node as for PathEnumerator: outside 1 to NODE_LIMIT, or equal, no path.
