@@ -13,22 +13,24 @@ namespace {
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
 
 // The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
-// empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, and the
-// last eight slots are read as one group that overlaps the one before.
-PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
+// empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, packed
+// to bytes first (saturating, so only an empty slot packs to 0), and the last eight slots are
+// read as one group that overlaps the one before.
+[[gnu::always_inline]] inline PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
   PathNetwork::NodeSet filled = 0;
 #if defined(__SSE2__)
   static_assert(NODE_LIMIT + 1 >= 48 + 3 && NODE_LIMIT + 1 <= 56);
   const auto load = [&row](std::size_t s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s])); };
   const __m128i zero = _mm_setzero_si128();
   const auto empty_bits = [&](std::size_t s) {
-    const __m128i empty = _mm_packs_epi16(_mm_cmpeq_epi16(load(s), zero), _mm_cmpeq_epi16(load(s + 8), zero));
+    const __m128i empty = _mm_cmpeq_epi8(_mm_packs_epi16(load(s), load(s + 8)), zero);
     return PathNetwork::NodeSet{static_cast<unsigned>(_mm_movemask_epi8(empty))};
   };
   const PathNetwork::NodeSet empty = empty_bits(0) | empty_bits(16) << 16 | empty_bits(32) << 32;
   const std::size_t last = row.size() - 8;
-  const __m128i tail = _mm_cmpeq_epi16(load(last), zero);
-  const auto tail_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(tail, tail))) & 0xFF;
+  const __m128i tail = load(last);
+  const auto tail_bits =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(tail, tail), zero))) & 0xFF;
   filled = ~empty & ((PathNetwork::NodeSet{1} << 48) - 1);
   filled |= PathNetwork::NodeSet{~tail_bits & 0xFF} << last;
 #else
@@ -89,7 +91,8 @@ class ComponentFinder {
 PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
   into_first_.fill(-1);
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
-  if (!OrderWithoutLoops(store)) Build(store);
+  values_read_ = !OrderWithoutLoops(store);
+  if (values_read_) Build(store);
 }
 
 bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
@@ -104,6 +107,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     NodeSet slots;  // those still to be looked at
     int slot;       // the slot whose target is being searched
     int count;      // links kept so far
+    std::uint64_t paths;  // the paths onward along them
   };
   std::array<Frame, NODE_LIMIT> parents;
   int depth = 0;
@@ -111,17 +115,26 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   int finished_count = 0;
 
   int n = from_;
+  const std::int16_t* row = nullptr;
   NodeSet slots = 0;
   int count = 0;
+  std::uint64_t paths = 0;
+  bool overflow = false;
+  onward_[static_cast<std::size_t>(to_)] = 1;
   const auto enter = [&](int node) {
     n = node;
+    row = store.LinkTable[node].data();
     open |= Bit(node);
-    slots = IsExpandableStatus(store.LinkTable[node][0]) ? FilledSlots(store.LinkTable[node]) : 0;
+    slots = IsExpandableStatus(row[0]) ? FilledSlots(store.LinkTable[node]) : 0;
     count = 0;
+    paths = 0;
   };
   const auto keep = [&](int slot, int target) {
-    links_[n][count] = Link{static_cast<std::int8_t>(slot), static_cast<std::int8_t>(target), store.ValueTable[n][target]};
-    ListInto(n, count++);
+    overflow |= __builtin_add_overflow(paths, onward_[static_cast<std::size_t>(target)], &paths);
+    Link& link = links_[n][count];
+    link.slot = static_cast<std::int8_t>(slot);
+    link.target = static_cast<std::int8_t>(target);
+    ++count;
   };
 
   enter(from_);
@@ -129,7 +142,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     while (slots != 0) {
       const int s = std::countr_zero(slots);
       slots &= slots - 1;
-      const int t = store.LinkTable[n][s];
+      const int t = row[s];
       if (!IsNodeNumber(t)) continue;
       if ((done & Bit(t)) != 0) {
         if ((leads & Bit(t)) != 0) keep(s, t);
@@ -139,11 +152,12 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
         into_first_.fill(-1);
         return false;  // a loop
       } else {
-        parents[static_cast<std::size_t>(depth++)] = Frame{n, slots, s, count};
+        parents[static_cast<std::size_t>(depth++)] = Frame{n, slots, s, count, paths};
         enter(t);
       }
     }
     link_count_[n] = static_cast<std::int8_t>(count);
+    onward_[static_cast<std::size_t>(n)] = paths;
     done |= Bit(n);
     if (count != 0) {
       leads |= Bit(n);
@@ -153,8 +167,10 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     const int child = n;
     const Frame& parent = parents[static_cast<std::size_t>(--depth)];
     n = parent.node;
+    row = store.LinkTable[n].data();
     slots = parent.slots;
     count = parent.count;
+    paths = parent.paths;
     if ((leads & Bit(child)) != 0) keep(parent.slot, child);
   }
   if ((leads & Bit(from_)) == 0) {
@@ -171,12 +187,17 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   }
   component_of_[to_] = static_cast<std::int8_t>(finished_count);
   members_[finished_count] = Bit(to_);
+  exits_[finished_count] = 0;
   entries_ = leads;
   without_loops_ = true;
+  onward_counted_ = !overflow;
   return true;
 }
 
 void PathNetwork::Build(const NetworkStore& store) {
+  inner_predecessors_.fill(0);
+  members_.fill(0);
+  exits_.fill(0);
   const int from_node = from_;
   const int to_node = to_;
   // The links any path could take: from a node that is expanded, to a node it may enter. Most
@@ -275,6 +296,18 @@ void PathNetwork::Build(const NetworkStore& store) {
     for (NodeSet inner = successors[n] & own; inner != 0; inner &= inner - 1)
       inner_predecessors_[std::countr_zero(inner)] |= Bit(n);
   }
+}
+
+void PathNetwork::ReadValues(const NetworkStore& store) {
+  if (values_read_) return;
+  for (NodeSet rest = nodes_; rest != 0; rest &= rest - 1) {
+    const int n = std::countr_zero(rest);
+    for (int i = 0; i < link_count_[n]; ++i) {
+      links_[n][i].value = store.ValueTable[n][links_[n][i].target];
+      ListInto(n, i);
+    }
+  }
+  values_read_ = true;
 }
 
 double PathNetwork::Reach() const {

@@ -50,10 +50,13 @@ class PathNetwork {
   struct Link {
     std::int8_t slot;    // 1 to NODE_LIMIT
     std::int8_t target;  // a node number
-    float value;         // ValueTable[node][target]
+    float value;         // ValueTable[node][target], once read (see ReadValues)
   };
 
   // from_node and to_node as for PathEnumerator: outside 1 to NODE_LIMIT, or equal, no path.
+  // Counting needs neither the links' values nor the links into each node, and a network found
+  // without loops in one search (see OnwardCounts) holds neither until ReadValues: no value, Reach
+  // or ForLinksInto is to be asked for before.
   PathNetwork(const NetworkStore& store, int from_node, int to_node);
 
   int From() const { return from_; }
@@ -98,6 +101,13 @@ class PathNetwork {
   bool OneComponent() const;
   // Whether no path can take a loop: every component is one node.
   bool WithoutLoops() const { return without_loops_; }
+  // Reads the links' values and lists the links into each node, where they are not there yet.
+  void ReadValues(const NetworkStore& store);
+  // Where the network was found without loops in one search, and every count fits 64 bits: per
+  // node of Nodes(), the paths onward from it to the To node; else nullptr.
+  const std::array<std::uint64_t, NODE_LIMIT + 1>* OnwardCounts() const {
+    return onward_counted_ ? &onward_ : nullptr;
+  }
 
   // Lists the simple paths that start at start and stay inside its component, never entering a
   // node of avoid, and only those that can still be carried on to an exit of the component (so an
@@ -114,7 +124,8 @@ class PathNetwork {
 
  private:
   // Where no loop can be reached from the From node: the network, every node a component of its
-  // own, found in one search; false, and nothing found, when there is a loop.
+  // own, and the paths onward from each node, found in one search, without values or links into
+  // nodes; false, and nothing found, when there is a loop.
   bool OrderWithoutLoops(const NetworkStore& store);
   // The network in general.
   void Build(const NetworkStore& store);
@@ -158,13 +169,17 @@ class PathNetwork {
     into_first_[target] = static_cast<std::int16_t>(e);
   }
   // Per node: the nodes of its own component that link to it.
-  std::array<NodeSet, NODE_LIMIT + 1> inner_predecessors_{};
+  std::array<NodeSet, NODE_LIMIT + 1> inner_predecessors_;
   std::array<std::int8_t, NODE_LIMIT + 1> component_of_{};
-  std::array<NodeSet, NODE_LIMIT + 1> members_{};
-  std::array<NodeSet, NODE_LIMIT + 1> exits_{};
+  // Per component; only those of components in use are ever read.
+  std::array<NodeSet, NODE_LIMIT + 1> members_;
+  std::array<NodeSet, NODE_LIMIT + 1> exits_;
   NodeSet entries_ = 0;
   int component_count_ = 0;
   bool without_loops_ = false;
+  bool values_read_ = true;
+  std::array<std::uint64_t, NODE_LIMIT + 1> onward_;
+  bool onward_counted_ = false;
 };
 
 // The Path Sum after one more link, exactly as PathEnumerator adds it: in single precision, and a

@@ -18,24 +18,43 @@ struct EndTally {
 
 PathCounts::PathCounts(const PathNetwork& network, WorkBudget& budget) : network_(network) {
   if (network.Empty()) return;
-  onward_[network.To()] = PathTally(1);
+  if (network.OnwardCounts() != nullptr) {
+    narrow_ = network.OnwardCounts();
+    return;
+  }
+  if (network.WithoutLoops() && CountNarrow()) return;
+  std::array<PathTally, NODE_LIMIT + 1>& onward = onward_.emplace();
+  onward[network.To()] = PathTally(1);
   for (int component = network.ComponentCount() - 2; component >= 0; --component) {
     const NodeSet members = network.Members(component);
     if (network.Single(component)) {
       // Every link leaves it.
       const int node = std::countr_zero(members);
-      for (const PathNetwork::Link& link : network.LinksOf(node)) onward_[node].Add(onward_[link.target]);
+      for (const PathNetwork::Link& link : network.LinksOf(node)) onward[node].Add(onward[link.target]);
       continue;
     }
     // Only the onward counts of nodes entered from outside are ever asked for.
     for (NodeSet rest = members & network.Entries(); rest != 0; rest &= rest - 1) {
       const int node = std::countr_zero(rest);
-      if (!InnerOnward(node, 0, budget, onward_[node])) {
+      if (!InnerOnward(node, 0, budget, onward[node])) {
         complete_ = false;
         return;
       }
     }
   }
+}
+
+bool PathCounts::CountNarrow() {
+  counted_[network_.To()] = 1;
+  // Every component is one node, and every link leaves it.
+  for (int component = network_.ComponentCount() - 2; component >= 0; --component) {
+    const int node = std::countr_zero(network_.Members(component));
+    std::uint64_t paths = 0;
+    for (const PathNetwork::Link& link : network_.LinksOf(node))
+      if (__builtin_add_overflow(paths, counted_[link.target], &paths)) return false;
+    counted_[node] = paths;
+  }
+  return true;
 }
 
 bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathTally& paths) const {
@@ -49,7 +68,7 @@ bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathT
     const auto ends = static_cast<mp_limb_t>(tally.ends[node]);
     if (ends == 0) continue;
     for (const PathNetwork::Link& link : network_.LinksOf(node))
-      if (network_.ComponentOf(link.target) != component) paths.AddTimes(onward_[link.target], ends);
+      if (network_.ComponentOf(link.target) != component) paths.AddTimes((*onward_)[link.target], ends);
   }
   return true;
 }
@@ -58,6 +77,20 @@ bool PathCounts::InnerOnward(int start, NodeSet avoid, WorkBudget& budget, PathT
 // node of it and then take a higher slot there; each such choice leads on to the paths onward from
 // its target that avoid the path so far.
 std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots, WorkBudget& budget) const {
+  if (!onward_) {
+    // No loops: no link leads back to the path, and no number passes the count.
+    std::uint64_t number = 1;
+    int node = network_.From();
+    for (const std::int8_t slot : slots) {
+      int next = 0;
+      for (const PathNetwork::Link& link : network_.LinksOf(node)) {
+        if (link.slot == slot) next = link.target;
+        if (link.slot > slot) number += (*narrow_)[link.target];
+      }
+      node = next;
+    }
+    return mpz_class(number);
+  }
   PathTally number(1);  // one more than the paths before
   PathTally paths;
   int node = network_.From();
@@ -68,7 +101,7 @@ std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots
       if (link.slot == slot) next = link.target;
       if (link.slot <= slot || (on_path & PathNetwork::Bit(link.target)) != 0) continue;
       if (network_.ComponentOf(link.target) != network_.ComponentOf(node)) {
-        number.Add(onward_[link.target]);
+        number.Add((*onward_)[link.target]);
       } else {
         if (!InnerOnward(link.target, on_path, budget, paths)) return std::nullopt;
         number.Add(paths);

@@ -121,10 +121,15 @@ class PathCounts {
  public:
   // Spends the budget on listing inside components; Complete() tells whether it sufficed.
   PathCounts(const PathNetwork& network, WorkBudget& budget);
+  PathCounts(const PathCounts&) = delete;
+  PathCounts& operator=(const PathCounts&) = delete;
 
   bool Complete() const { return complete_; }
   // The paths from the From node to the To node.
-  mpz_class Total() const { return onward_[network_.From()].Value(); }
+  mpz_class Total() const {
+    if (network_.Empty()) return 0;
+    return onward_ ? (*onward_)[network_.From()].Value() : mpz_class((*narrow_)[network_.From()]);
+  }
 
   // The number, from 1, that the path finder gives the path that leaves the From node by the
   // given slots, one for each link; nullopt when the budget ran out first. The slots must make a
@@ -136,9 +141,17 @@ class PathCounts {
   // one node, avoiding the nodes of avoid; false when the budget ran out.
   bool InnerOnward(int start, PathNetwork::NodeSet avoid, WorkBudget& budget, PathTally& paths) const;
 
+  // Where there are no loops and fewer than 2^64 paths, the counts in counted_; false, and
+  // nothing counted, where a count would not fit.
+  bool CountNarrow();
+
   const PathNetwork& network_;
-  // Per node entered from outside its component (and the To node): the paths from it to the To node.
-  std::array<PathTally, NODE_LIMIT + 1> onward_;
+  // Per node entered from outside its component (and the To node): the paths from it to the To
+  // node; in onward_ where some count may pass 64 bits, else in *narrow_: the network's own,
+  // or counted_ (written before it is read).
+  std::optional<std::array<PathTally, NODE_LIMIT + 1>> onward_;
+  const std::array<std::uint64_t, NODE_LIMIT + 1>* narrow_ = &counted_;
+  std::array<std::uint64_t, NODE_LIMIT + 1> counted_;
   bool complete_ = true;
 };
 

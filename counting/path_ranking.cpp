@@ -224,6 +224,19 @@ class Ranker {
   std::size_t depth_ = 0;
 };
 
+// Where the beginnings kept at a node are in a table, from begin to before end: one word, written
+// and read whole, as a node's are mostly read soon after they are written.
+class KeptRange {
+ public:
+  KeptRange() = default;
+  KeptRange(std::size_t begin, std::size_t end) : word_(std::uint64_t{end} << 32 | std::uint32_t(begin)) {}
+  std::uint32_t Begin() const { return static_cast<std::uint32_t>(word_); }
+  std::uint32_t End() const { return static_cast<std::uint32_t>(word_ >> 32); }
+
+ private:
+  std::uint64_t word_ = 0;
+};
+
 // The beginnings of paths carried through a network without loops, node by node in topological
 // order. Each node keeps the beginnings that end there and might still become one of the best,
 // each told by its sum and the one kept at the node before that it extends by one link: a node
@@ -237,10 +250,11 @@ class RankerWithoutLoops {
   // The best beginnings at the To node, in ranking order; false when the budget ran out.
   bool Run(std::vector<Beginning>& best) {
     const double safe = SafeLead(network_.Reach());
+    if (k_ == 1) return RunForOne(safe, best);
     kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
     best.reserve(16);
     kept_.push_back(Beginning{});
-    kept_at_[network_.From()] = {0, 1};
+    kept_at_[network_.From()] = KeptRange(0, 1);
     for (int component = 1; component < network_.ComponentCount(); ++component) {
       const int node = std::countr_zero(network_.Members(component));
       const bool at_to = node == network_.To();
@@ -250,16 +264,10 @@ class RankerWithoutLoops {
       float leading = 0;  // the best sum among them
       std::uint64_t steps = 0;
       network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
-        const auto [begin, end] = kept_at_[source];
+        const std::uint32_t begin = kept_at_[source].Begin(), end = kept_at_[source].End();
         steps += end - begin;
         for (std::uint32_t b = begin; b < end; ++b) {
           const float sum = AddToPathSum(kept_[b].sum, link.value);
-          if (k_ == 1 && !best.empty()) {
-            // One beaten whatever follows is left out at once; one that beats them all so
-            // replaces them.
-            if (Lead(ranking_, leading, sum) > margin) continue;
-            if (Lead(ranking_, sum, leading) > margin) best.clear();
-          }
           if (best.empty() || Lead(ranking_, sum, leading) > 0) leading = sum;
           Beginning& next = best.emplace_back(kept_[b]);
           next.Append(link.slot);
@@ -274,22 +282,210 @@ class RankerWithoutLoops {
       if (!budget_.Spend(steps)) return false;
       if (best.size() > 1) KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
       if (at_to) break;
-      kept_at_[node] = {static_cast<std::uint32_t>(kept_.size()), static_cast<std::uint32_t>(kept_.size() + best.size())};
+      kept_at_[node] = KeptRange(kept_.size(), kept_.size() + best.size());
       kept_.insert(kept_.end(), best.begin(), best.end());
     }
     return budget_.Left() != 0;
   }
 
  private:
+  // For one path, a beginning kept is told by its sum and the one it extends by one link (the
+  // From node's, the first, by nothing): a beginning is written out whole only at the To node, and
+  // only where two sums come near does the order of two beginnings look back along the links.
+  struct Extension {
+    float sum;
+    std::uint32_t extends;  // in one_
+    int slot;
+    int links;
+  };
+
+  // Keeps at each node the beginnings reaching it that no other reaching it beats whatever
+  // follows, each as it comes: whether one beats another is transitive, so those kept are the
+  // same whatever the order they come in. At the To node (margin 0) one is left.
+  bool RunForOne(double safe, std::vector<Beginning>& best) {
+    one_.reserve(2 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
+    one_.push_back(Extension{0, 0, 0, 0});
+    kept_at_[network_.From()] = KeptRange(0, 1);
+    for (int component = 1; component < network_.ComponentCount(); ++component) {
+      const int node = std::countr_zero(network_.Members(component));
+      const bool at_to = node == network_.To();
+      const double margin = at_to ? 0 : safe;
+      const auto first = static_cast<std::uint32_t>(one_.size());
+      std::uint64_t steps = 0;
+      bool within_budget = true;
+      // Mostly one is kept, held here until the node is done; then either of two beats the other
+      // whatever follows.
+      Extension alone{};
+      bool one_alone = false;
+      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) __attribute__((always_inline)) {
+        const std::uint32_t begin = kept_at_[source].Begin(), end = kept_at_[source].End();
+        steps += end - begin;
+        for (std::uint32_t b = begin; b < end; ++b) {
+          const Extension next{AddToPathSum(one_[b].sum, link.value), b, link.slot, one_[b].links + 1};
+          if (one_alone) {
+            const double lead = Lead(ranking_, alone.sum, next.sum);
+            if (std::fabs(lead) > margin) [[likely]] {
+              const bool replaced = lead < 0;
+              alone.sum = replaced ? next.sum : alone.sum;
+              alone.extends = replaced ? next.extends : alone.extends;
+              alone.slot = replaced ? next.slot : alone.slot;
+              alone.links = replaced ? next.links : alone.links;
+              continue;
+            }
+            one_.push_back(alone);
+            one_alone = false;
+          } else if (one_.size() == first) {
+            alone = next;
+            one_alone = true;
+            continue;
+          }
+          within_budget = within_budget && Weigh(first, next, margin);
+        }
+      });
+      if (one_alone) one_.push_back(alone);
+      if (!within_budget || !budget_.Spend(steps)) return false;
+      if (at_to) {
+        best.push_back(Written(one_.back()));
+        break;
+      }
+      kept_at_[node] = KeptRange(first, one_.size());
+    }
+    return true;
+  }
+
+  // Keeps next among those kept from first on unless one of them beats it, and drops those it
+  // beats; false when the budget ran out.
+  bool Weigh(std::uint32_t first, const Extension& next, double margin) {
+    const auto kept = std::span<Extension>(one_).subspan(first);
+    if (!budget_.Spend(kept.size())) return false;
+    const auto beats_next = [&](const Extension& one) {
+      const double lead = Lead(ranking_, one.sum, next.sum);
+      return lead > margin || (lead >= 0 && Earlier(one, next));
+    };
+    if (std::any_of(kept.begin(), kept.end(), beats_next)) return true;
+    const auto beaten_by_next = [&](const Extension& one) {
+      const double lead = Lead(ranking_, next.sum, one.sum);
+      return lead > margin || (lead >= 0 && Earlier(next, one));
+    };
+    one_.erase(std::remove_if(one_.begin() + first, one_.end(), beaten_by_next), one_.end());
+    one_.push_back(next);
+    return true;
+  }
+
+  // Whether beginning a comes before b in the path finder's order, of two that end at one node
+  // (so are never the same, nor one the start of the other): they part after the last beginning
+  // both extend, where the earlier takes the higher slot.
+  bool Earlier(Extension a, Extension b) const {
+    while (a.links > b.links) a = one_[a.extends];
+    while (b.links > a.links) b = one_[b.extends];
+    while (a.extends != b.extends) {
+      a = one_[a.extends];
+      b = one_[b.extends];
+    }
+    return a.slot > b.slot;
+  }
+
+  // The whole beginning that a kept one stands for.
+  Beginning Written(const Extension& last) const {
+    std::array<std::int8_t, NODE_LIMIT> slots;
+    for (Extension at = last; at.links > 0; at = one_[at.extends]) slots[static_cast<std::size_t>(at.links - 1)] = at.slot;
+    Beginning written;
+    for (int i = 0; i < last.links; ++i) written.Append(slots[static_cast<std::size_t>(i)]);
+    written.sum = last.sum;
+    return written;
+  }
+
   const PathNetwork& network_;
   std::size_t k_;
   PathRanking ranking_;
   WorkBudget& budget_;
-  // Every beginning kept, node after node, and where each node's are.
+  // Every beginning kept, node after node, and where each node's are (in one_ for one path).
   std::vector<Beginning> kept_;
-  std::array<std::pair<std::uint32_t, std::uint32_t>, NODE_LIMIT + 1> kept_at_{};
+  std::vector<Extension> one_;
+  std::array<KeptRange, NODE_LIMIT + 1> kept_at_{};
   std::vector<float> weeding_;
 };
+
+enum class Outcome { Ranked, OutOfBudget, TooClose };
+
+// One path through a network without loops, where at every node one beginning reaching it leads
+// every other by more than rounding can take away (as values at random mostly do): that one alone
+// is kept at each node, told by its sum and the node it comes from, and no order of beginnings is
+// ever asked for. Node after node in topological order, each node's best goes on along its links.
+// The values are read from the store, so the network need not hold them. TooClose where two come
+// nearer at some node. The path found is left in best (without its number) and the slots it
+// takes, one for each link, in slots.
+Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, PathRanking ranking,
+                         WorkBudget& budget, RankedPath& best, std::array<std::int8_t, NODE_LIMIT>& slots) {
+  // Sums in the ranking's direction: negated for the weakest, which is exact.
+  const float sign = ranking == PathRanking::Strongest ? 1 : -1;
+  constexpr float NONE = -std::numeric_limits<float>::infinity();
+  // Per node: the best and the next best sum reaching it, in the ranking's direction; the best
+  // sum itself, the node it comes from and the slot of the link from there.
+  std::array<float, NODE_LIMIT + 1> first, second;
+  first.fill(NONE);
+  second.fill(NONE);
+  std::array<float, NODE_LIMIT + 1> sum;
+  std::array<std::int32_t, NODE_LIMIT + 1> from, slot;
+  // Per node, the largest value magnitude among its links (for PathNetwork::Reach).
+  std::array<float, NODE_LIMIT + 1> largest{};
+  bool finite = true;
+  // The least lead of a best over the next best at the nodes before the To node that two reach.
+  double closest = std::numeric_limits<double>::infinity();
+  std::uint64_t steps = 0;
+  sum[static_cast<std::size_t>(network.From())] = 0;
+  for (int component = 0; component + 1 < network.ComponentCount(); ++component) {
+    const auto node = static_cast<std::size_t>(std::countr_zero(network.Members(component)));
+    if (second[node] != NONE) {
+      if (first[node] == second[node]) return Outcome::TooClose;  // a tie: no need to look further
+      closest = std::min(closest, static_cast<double>(first[node]) - static_cast<double>(second[node]));
+    }
+    const float at = sum[node];
+    float most = 0;
+    const std::span<const PathNetwork::Link> links = network.LinksOf(static_cast<int>(node));
+    for (const PathNetwork::Link& link : links) {
+      const auto target = static_cast<std::size_t>(link.target);
+      const float value = store.ValueTable[node][target];
+      const float magnitude = std::fabs(value);
+      finite &= magnitude <= FLT_MAX;
+      most = std::max(most, magnitude);
+      const float next = AddToPathSum(at, value);
+      const float ranked = sign * next;
+      if (ranked > first[target]) {
+        second[target] = first[target];
+        first[target] = ranked;
+        sum[target] = next;
+        from[target] = static_cast<std::int32_t>(node);
+        slot[target] = link.slot;
+      } else {
+        second[target] = std::max(second[target], ranked);
+      }
+    }
+    largest[node] = most;
+    steps += links.size();
+  }
+  const auto to = static_cast<std::size_t>(network.To());
+  // At the To node nothing follows: a lead is enough.
+  if (second[to] != NONE && !(first[to] > second[to])) return Outcome::TooClose;
+  // Added up as PathNetwork::Reach does, node by node.
+  double reach = 0;
+  for (PathNetwork::NodeSet rest = network.Nodes(); rest != 0; rest &= rest - 1)
+    reach += largest[static_cast<std::size_t>(std::countr_zero(rest))];
+  if (!(closest > SafeLead(finite ? reach : std::numeric_limits<double>::infinity()))) return Outcome::TooClose;
+  if (!budget.Spend(steps)) return Outcome::OutOfBudget;
+  // Each sum was added in path order along the path that leads to it.
+  best.sum = sum[to];
+  std::size_t links = 0;
+  for (auto node = to; node != static_cast<std::size_t>(network.From()); node = static_cast<std::size_t>(from[node]))
+    ++links;
+  best.nodes.resize(links + 1);
+  for (auto node = to; links > 0; node = static_cast<std::size_t>(from[node])) {
+    best.nodes[links] = static_cast<std::int16_t>(node);
+    slots[--links] = static_cast<std::int8_t>(slot[node]);
+  }
+  best.nodes[0] = static_cast<std::int16_t>(network.From());
+  return Outcome::Ranked;
+}
 
 // The path a beginning at the To node stands for, with its Path Sum recomputed in path order.
 RankedPath Traced(const NetworkStore& store, int from_node, const Beginning& path) {
@@ -345,7 +541,7 @@ RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, st
 RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std::size_t k, PathRanking ranking,
                       const PathSearchLimits& limits) {
   if (k == 0) return {};
-  const PathNetwork network(store, from_node, to_node);
+  PathNetwork network(store, from_node, to_node);
   if (network.Empty()) return {};
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);
@@ -354,7 +550,28 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
     bool ranked_all = false;
     if (counts.Complete()) {
       if (network.WithoutLoops()) {
-        ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
+        Outcome outcome = Outcome::TooClose;
+        if (k == 1) {
+          RankedPath path;
+          std::array<std::int8_t, NODE_LIMIT> slots;
+          outcome = RankClearlyAhead(store, network, ranking, budget, path, slots);
+          if (outcome == Outcome::Ranked) {
+            std::optional<mpz_class> number =
+                counts.NumberOf(std::span<const std::int8_t>(slots.data(), path.nodes.size() - 1), budget);
+            if (number) {
+              path.number = std::move(*number);
+              RankedPaths ranked;
+              ranked.paths_found = counts.Total();
+              ranked.paths.push_back(std::move(path));
+              return ranked;
+            }
+          }
+        }
+        if (outcome == Outcome::TooClose) {
+          // Weighing beginnings one against another takes the values and the links into nodes.
+          network.ReadValues(store);
+          ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
+        }
       } else {
         Ranker ranker(network, k, ranking, budget);
         ranked_all = ranker.Run();

@@ -22,6 +22,14 @@ NetworkStore EveryHigherNode(int last) {
   return store;
 }
 
+// Nodes 1 to last in a chain, each row holding the next node in every slot: 50^(last - 1) paths.
+NetworkStore FullChain(int last) {
+  NetworkStore store;
+  for (int n = 1; n < last; ++n)
+    for (int slot = 1; slot <= NODE_LIMIT; ++slot) LinkNodes(store, n, slot, n + 1, 1.0f);
+  return store;
+}
+
 // Node 1 links to every node of the first of a row of groups of four nodes; the nodes of a group
 // all link to each other and to every node of the next group; those of the last link to to.
 NetworkStore CliqueRow(int groups, int to) {
@@ -103,6 +111,9 @@ TEST(CountPaths, CountsBeyondAnyMachineWordExactly) {
       // From node 1, each of twelve groups: 4 ways in, 16 paths inside; 2^72 in all.
       {"twelve groups of four", CliqueRow(12, 50), 1, 50, Power(64, 12)},
       {"backwards", EveryHigherNode(50), 50, 1, 0},
+      // Without loops, past 64 bits and up to the most any network holds.
+      {"a chain of 14 repeating targets", FullChain(14), 1, 14, Power(50, 13)},
+      {"a chain of 50 repeating targets", FullChain(50), 1, 50, Power(50, 49)},
   };
   for (const Case& c : cases) {
     const PathCount count = CountPaths(c.store, c.from, c.to);

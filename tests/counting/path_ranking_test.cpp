@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,9 @@ TEST(RankPaths, EqualSumsStandInThePathFindersOrder) {
        {{via_3, -1e8f, 1}, {via_2, -1e8f, 2}}},
       // Both sums stay at the largest single.
       {"overflowing", TwoWays(FLT_MAX, 3e38f, FLT_MAX), PathRanking::Strongest, {{via_3, FLT_MAX, 1}, {via_2, FLT_MAX, 2}}},
+      // A value that is no number takes any lead away: both sums become 0.
+      {"no number", TwoWays(1, 0.5f, std::numeric_limits<float>::quiet_NaN()), PathRanking::Strongest,
+       {{via_3, 0, 1}, {via_2, 0, 2}}},
   };
   for (const Case& c : cases) {
     for (const std::size_t k : {std::size_t{1}, std::size_t{2}}) {
