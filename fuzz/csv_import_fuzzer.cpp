@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the CSV importer: the edge list up to the first NUL byte, the node list
+// after it when there is one. It must build a network or refuse the input; a network it builds saves
+// to a file the program reads back (see import_checks.h). An edge list carries no descriptions,
+// statuses or slots, so there is no round trip to the same bytes to check.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "import_checks.h"
+#include "tool/csv_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvale;
+  constexpr const char* FUZZER = "CSV import fuzzer";
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = bytes.find('\0');
+  const CsvInput edges{bytes.substr(0, split), "edges.csv"};
+  std::optional<CsvInput> nodes;
+  if (split != std::string_view::npos) nodes = CsvInput{bytes.substr(split + 1), "nodes.csv"};
+  const std::optional<NetworkTables> tables = fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfCsv(edges, nodes); });
+  if (tables) fuzzing::SavedAndReadBack(FUZZER, *tables);
+  return 0;
+}
