@@ -18,7 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CsvInput edges{bytes.substr(0, split), "edges.csv"};
   std::optional<CsvInput> nodes;
   if (split != std::string_view::npos) nodes = CsvInput{bytes.substr(split + 1), "nodes.csv"};
-  const std::optional<NetworkTables> tables = fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfCsv(edges, nodes); });
+  // The file and its line, or the file alone when it has no header line.
+  const auto names_place = [](std::string_view message) {
+    return message.starts_with("edges.csv: line ") || message.starts_with("nodes.csv: line ") ||
+           message == "edges.csv: no header line";
+  };
+  const std::optional<NetworkTables> tables =
+      fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfCsv(edges, nodes); }, names_place);
   if (tables) fuzzing::SavedAndReadBack(FUZZER, *tables);
   return 0;
 }

@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvale;
   constexpr const char* FUZZER = "GraphML import fuzzer";
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::optional<NetworkTables> tables = fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfGraphml(text); });
+  const auto names_place = [](std::string_view message) { return message.starts_with("line "); };
+  const std::optional<NetworkTables> tables =
+      fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfGraphml(text); }, names_place);
   if (!tables) return 0;
   const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *tables);
   fuzzing::RequireExportedAndImportedAgain(FUZZER, saved, NetworkGraphml,

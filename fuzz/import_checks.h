@@ -1,5 +1,5 @@
 // What the importers' fuzzers check of every input, whatever its form: the importer either builds
-// tables or refuses with an ImportRefusal that says why; nothing else escapes. Tables it builds save
+// tables or refuses with an ImportRefusal that names the place in the input; nothing else escapes. Tables it builds save
 // to a network file that the program's own reader takes, and that saves again to the same bytes.
 // A fault ends the run with a message naming the fuzzer and what failed.
 #pragma once
@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "storage/network_file.h"
 #include "tool/network_document.h"
@@ -21,13 +22,14 @@ inline void Require(bool holds, const char* fuzzer, const char* what, const std:
   std::abort();
 }
 
-// The tables import() builds (it returns a NetworkDocument), or nullopt for a refusal.
-template <typename Import>
-std::optional<NetworkTables> ImportedTables(const char* fuzzer, Import import) {
+// The tables import() builds (it returns a NetworkDocument), or nullopt for a refusal, whose message
+// names_place(std::string_view) takes for one that begins with a place of the form.
+template <typename Import, typename NamesPlace>
+std::optional<NetworkTables> ImportedTables(const char* fuzzer, Import import, NamesPlace names_place) {
   try {
     return TablesOfDocument(import());
   } catch (const ImportRefusal& refusal) {
-    Require(*refusal.what() != '\0', fuzzer, "a refusal without a reason");
+    Require(names_place(std::string_view(refusal.what())), fuzzer, "a refusal that names no place", refusal.what());
     return std::nullopt;
   } catch (const std::exception& other) {
     Require(false, fuzzer, "a failure other than a refusal", other.what());
