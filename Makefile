@@ -5,7 +5,7 @@
 #   make uninstall      remove exactly what make install puts there, for the same PREFIX and DESTDIR
 #   make package        a Debian package in build-package/, built with Debian's hardening flags
 #   make test           every test, in the default preset and again under sanitizers; the network
-#                       file fuzzer in the fuzz preset where clang is installed
+#                       file and importer fuzzers in the fuzz preset where clang is installed
 #   make bench          the benchmarks of the path finder, of counting paths and of the network file
 #   make soak           kill -9 at random moments during back-to-back saves, many times over
 
@@ -13,7 +13,7 @@
 # with nlohmann-json and pugixml and counts paths exactly with GMP.
 PROGRAM_PACKAGES := g++ cmake make pkg-config libncurses-dev nlohmann-json3-dev libpugixml-dev libgmp-dev
 # Added for the tests, the fuzzer and the benchmarks. The fuzzer's runtime follows the installed
-# clang (see deps); without it the fuzz test is left out.
+# clang (see deps); without it the fuzz tests are left out.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang graphviz \
   python3-networkx python3-igraph
 # Added for the package: dpkg-buildflags and dpkg-shlibdeps.
@@ -68,7 +68,7 @@ deps: deps-program
 	  if apt-cache show $$p >/dev/null 2>&1; then \
 	    echo "Installing: $$p"; DEBIAN_FRONTEND=noninteractive $$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y $$p; \
 	  else \
-	    echo "No $$p in the package lists: the fuzz test is left out"; \
+	    echo "No $$p in the package lists: the fuzz tests are left out"; \
 	  fi; \
 	fi
 
@@ -114,7 +114,7 @@ test: deps
 	if $(FUZZER_LINKS); then rm -rf $$probe; \
 	  cmake --preset fuzz >/dev/null && cmake --build --preset fuzz && ctest --preset fuzz; \
 	else rm -rf $$probe; \
-	  echo "No clang++ with libFuzzer and the sanitizers: the network file fuzz test is left out"; \
+	  echo "No clang++ with libFuzzer and the sanitizers: the fuzz tests are left out"; \
 	fi
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan

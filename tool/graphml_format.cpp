@@ -1,5 +1,6 @@
 #include "tool/graphml_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <pugixml.hpp>
@@ -49,17 +50,20 @@ struct Key {
 
 class GraphmlReader {
  public:
-  explicit GraphmlReader(std::string_view text) : text_(text) {}
+  explicit GraphmlReader(std::string_view text) : text_(text) {
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+      line_ends_.push_back(at);
+  }
 
   NetworkDocument Read();
 
  private:
+  // Found among the line ends, not by counting them: every node and edge has its place.
   int LineOf(const pugi::xml_node& element) const {
     const std::ptrdiff_t offset = element.offset_debug();
-    int line = 1;
-    for (std::ptrdiff_t i = 0; i >= 0 && i < offset && static_cast<std::size_t>(i) < text_.size(); ++i)
-      if (text_[static_cast<std::size_t>(i)] == '\n') ++line;
-    return line;
+    if (offset <= 0) return 1;
+    const auto before = std::lower_bound(line_ends_.begin(), line_ends_.end(), static_cast<std::size_t>(offset));
+    return 1 + static_cast<int>(before - line_ends_.begin());
   }
 
   // «line 12, <edge source="1" target="2">»
@@ -90,6 +94,7 @@ class GraphmlReader {
   }
 
   std::string_view text_;
+  std::vector<std::size_t> line_ends_;  // the offset of every line feed, in order
   std::map<std::string, Key> keys_;
 };
 

@@ -58,6 +58,11 @@ const std::string VALUE_KEY = "<key id=\"w\" for=\"edge\" attr.name=\"weight\" a
 TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
   std::string many_ids;
   for (int n = 0; n <= 50; ++n) many_ids += "<node id=\"n" + std::to_string(n) + "\"/>\n";
+  // Each edge's place is found among 100,000 lines: counting the lines before every edge anew
+  // took minutes.
+  std::string many_edges;
+  for (int n = 0; n < 100000; ++n) many_edges += "<edge source=\"1\" target=\"2\"/>\n";
+  many_edges += "<edge source=\"2\" target=\"3\"/>\n";
   std::string many_rows = "from,to\n";
   for (int n = 0; n < 26; ++n) many_rows += "a" + std::to_string(n) + ",b" + std::to_string(n) + "\n";
 
@@ -123,6 +128,7 @@ TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
       {Form::Graphml, Graphml(many_ids), "line 54, <node id=\"n50\">: more than 50 nodes"},
       {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"3\"/>\n"),
        "line 5, <edge source=\"1\" target=\"3\">: no node '3' in the graph"},
+      {Form::Graphml, Graphml(NODES_1_2 + many_edges), "line 100005, <edge source=\"2\" target=\"3\">: no node '3' in the graph"},
       {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"2\" target=\"2\"/>\n"), "line 5, <edge source=\"2\" target=\"2\">: a link of node 2 to itself"},
       {Form::Graphml, Graphml("<node id=\"a\"/><node id=\"b\"/>\n<edge source=\"a\" target=\"b\"/>\n<edge source=\"a\" target=\"b\"/>\n"),
        "line 6, <edge source=\"a\" target=\"b\">: node 'a' links to node 'b' twice"},

@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the CSV importer: the edge list up to the first NUL byte, the node list
+// after it when there is one. It must build a network or refuse the input; a network it builds saves
+// to a file the program reads back (see import_checks.h). An edge list carries no descriptions or
+// statuses, so it does not come back to the same bytes; its links do: the network's edge list
+// imported again gives the same links, slots and values.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import_checks.h"
+#include "tool/csv_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvale;
+  constexpr const char* FUZZER = "CSV import fuzzer";
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = bytes.find('\0');
+  const CsvInput edges{bytes.substr(0, split), "edges.csv"};
+  std::optional<CsvInput> nodes;
+  if (split != std::string_view::npos) nodes = CsvInput{bytes.substr(split + 1), "nodes.csv"};
+  // The file and its line, or the file alone when it has no header line.
+  const auto names_place = [](std::string_view message) {
+    return message.starts_with("edges.csv: line ") || message.starts_with("nodes.csv: line ") ||
+           message == "edges.csv: no header line";
+  };
+  const std::optional<NetworkTables> tables =
+      fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfCsv(edges, nodes); }, names_place);
+  if (!tables) return 0;
+  const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *tables);
+
+  const NetworkDocument document = DocumentOfTables(saved.read);
+  const std::string exported = EdgeListCsv(document);
+  NetworkDocument again;
+  try {
+    again = DocumentOfTables(TablesOfDocument(DocumentOfCsv(CsvInput{exported, "exported.csv"}, std::nullopt)));
+  } catch (const std::exception& failure) {
+    fuzzing::Require(false, FUZZER, "the exported edge list is refused on import", failure.what());
+  }
+  fuzzing::Require(again.links.size() == document.links.size(), FUZZER, "the exported edge list has other links");
+  for (std::size_t i = 0; i < document.links.size(); ++i) {
+    const DocumentLink& was = document.links[i];
+    const DocumentLink& is = again.links[i];
+    fuzzing::Require(was.from == is.from && was.to == is.to && was.slot == is.slot &&
+                         std::bit_cast<std::uint32_t>(was.value) == std::bit_cast<std::uint32_t>(is.value),
+                     FUZZER, "a link of the exported edge list came back changed");
+  }
+  return 0;
+}
