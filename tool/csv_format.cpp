@@ -16,8 +16,9 @@ struct Record {
 
 Place LinePlace(const CsvInput& input, int line) { return Place{input.name + ": line " + std::to_string(line)}; }
 
-// The records of a whole text; blank lines are left out.
-std::vector<Record> RecordsOf(const CsvInput& input) {
+// The records of a whole text; blank lines are left out. A record past the first `most` is
+// refused with `too_many`: no network holds that many rows, and an endless list is not kept.
+std::vector<Record> RecordsOf(const CsvInput& input, std::size_t most, const std::string& too_many) {
   std::string_view text = input.text;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<Record> records;
@@ -63,7 +64,9 @@ std::vector<Record> RecordsOf(const CsvInput& input) {
       break;
     }
     const bool blank = record.fields.size() == 1 && record.fields[0].find_first_not_of(" \t") == std::string::npos;
-    if (!blank) records.push_back(std::move(record));
+    if (blank) continue;
+    if (records.size() == most) throw ImportRefusal(LinePlace(input, record.line), too_many);
+    records.push_back(std::move(record));
   }
   return records;
 }
@@ -133,7 +136,7 @@ std::string EdgeListCsv(const NetworkDocument& document) {
 NetworkDocument DocumentOfCsv(const CsvInput& edges, const std::optional<CsvInput>& nodes) {
   std::vector<NodeRow> node_rows;
   if (nodes) {
-    const std::vector<Record> records = RecordsOf(*nodes);
+    const std::vector<Record> records = RecordsOf(*nodes, 1 + NODE_LIMIT, "more than 50 nodes");
     if (!records.empty()) {
       const Record& header = records.front();
       std::optional<std::size_t> id_column = ColumnNamed(header, {"number", "id", "node"});
@@ -155,7 +158,10 @@ NetworkDocument DocumentOfCsv(const CsvInput& edges, const std::optional<CsvInpu
   }
 
   std::vector<EdgeRow> edge_rows;
-  const std::vector<Record> records = RecordsOf(edges);
+  // A link per row, to another node: at most 50 × 49.
+  constexpr std::size_t MOST_LINKS = NODE_LIMIT * (NODE_LIMIT - 1);
+  const std::vector<Record> records =
+      RecordsOf(edges, 1 + MOST_LINKS, "more than " + std::to_string(MOST_LINKS) + " links");
   if (records.empty()) throw ImportRefusal(Place{edges.name}, "no header line");
   const Record& header = records.front();
   std::optional<std::size_t> from_column = ColumnNamed(header, {"from", "source"});

@@ -55,6 +55,12 @@ std::string Graphml(const std::string& graph, const std::string& keys = "", cons
 const std::string NODES_1_2 = "<node id=\"1\"/><node id=\"2\"/>\n";
 const std::string VALUE_KEY = "<key id=\"w\" for=\"edge\" attr.name=\"weight\" attr.type=\"double\"/>\n";
 
+std::string Repeated(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
 TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
   std::string many_ids;
   for (int n = 0; n <= 50; ++n) many_ids += "<node id=\"n" + std::to_string(n) + "\"/>\n";
@@ -154,6 +160,9 @@ TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
       {Form::Csv, "from,to,value\r\n1,2,x\r\n", "edges.csv: line 2: value 'x' is not a number"},
       {Form::Csv, "from,to,value\n1,2,1e39\n", "edges.csv: line 2: value 1e39 is not a finite single"},
       {Form::Csv, many_rows, "edges.csv: line 27: more than 50 nodes"},
+      // Rows past any network's room are refused as they come, whatever faults lie before them.
+      {Form::Csv, "from,to\n" + Repeated("1,2\n", 2451), "edges.csv: line 2452: more than 2450 links"},
+      {Form::Csv, "from,to\n1,2\n", "nodes.csv: line 52: more than 50 nodes", "number\n" + Repeated("1\n", 51)},
       {Form::Csv, "from,to\n1,2\n3,3\n", "edges.csv: line 3: a link of node 3 to itself"},
       {Form::Csv, "from,to\nx,y\nx,y\n", "edges.csv: line 3: node 'x' links to node 'y' twice"},
       {Form::Csv, "from,to\n1,2\n", "nodes.csv: line 3: node '1' is listed twice", "number,description\n1,a\n1,b\n"},
