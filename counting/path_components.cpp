@@ -1,6 +1,8 @@
 #include "counting/path_components.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <limits>
 
 #if defined(__SSE2__)

@@ -15,8 +15,6 @@
 
 #include <array>
 #include <bit>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -181,16 +179,5 @@ class PathNetwork {
   std::array<std::uint64_t, NODE_LIMIT + 1> onward_;
   bool onward_counted_ = false;
 };
-
-// The Path Sum after one more link, exactly as PathEnumerator adds it: in single precision, and a
-// sum that overflows stays at the largest single of its sign.
-inline float AddToPathSum(float sum, float value) {
-  const float total = sum + value;
-  if (std::isfinite(total)) [[likely]]
-    return total;
-  if (total > 0) return FLT_MAX;
-  if (total < 0) return -FLT_MAX;
-  return 0.0f;
-}
 
 }  // namespace korvale

@@ -8,16 +8,6 @@
 namespace korvale {
 namespace {
 
-// Finite singles can overflow when added; the sum then stays at the largest single of its sign.
-float SaturatedSum(float sum, float value) {
-  const float total = sum + value;
-  if (std::isfinite(total)) [[likely]]
-    return total;
-  if (total > 0) return FLT_MAX;
-  if (total < 0) return -FLT_MAX;
-  return 0.0f;
-}
-
 bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
 
 
@@ -121,7 +111,7 @@ bool PathEnumerator::Next() {
 
 template <bool Saturating>
 bool PathEnumerator::Search() {
-  const auto add = [](float sum, float value) { return Saturating ? SaturatedSum(sum, value) : sum + value; };
+  const auto add = [](float sum, float value) { return Saturating ? AddToPathSum(sum, value) : sum + value; };
   int level = depth_;
   int trusted = trusted_;
   if (at_path_) {

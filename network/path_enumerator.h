@@ -47,12 +47,25 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
 #include "network/network_store.h"
 
 namespace korvale {
+
+// The Path Sum after one more link: added in single precision; finite singles can overflow when
+// added, and the sum then stays at the largest single of its sign.
+inline float AddToPathSum(float sum, float value) {
+  const float total = sum + value;
+  if (std::isfinite(total)) [[likely]]
+    return total;
+  if (total > 0) return FLT_MAX;
+  if (total < 0) return -FLT_MAX;
+  return 0.0f;
+}
 
 class PathEnumerator {
  public:
