@@ -251,38 +251,12 @@ void PathNetwork::Build(const NetworkStore& store) {
     link_count_[n] = static_cast<std::int8_t>(count);
   }
 
-  // Without loops every node is a component of its own, and the order in which each node follows
-  // all that link to it is topological: found at once by counting the links still to come in.
-  std::array<std::int8_t, NODE_LIMIT + 1> waiting{};
-  for (NodeSet rest = nodes; rest != 0; rest &= rest - 1)
-    for (NodeSet targets = successors[std::countr_zero(rest)]; targets != 0; targets &= targets - 1)
-      ++waiting[std::countr_zero(targets)];
-  std::array<std::int8_t, NODE_LIMIT> order{};
-  int ordered = 0;
-  order[ordered++] = static_cast<std::int8_t>(from_node);  // no link leads back to it
-  for (int next = 0; next < ordered; ++next)
-    for (NodeSet targets = successors[order[next]]; targets != 0; targets &= targets - 1) {
-      const int t = std::countr_zero(targets);
-      if (--waiting[t] == 0) order[ordered++] = static_cast<std::int8_t>(t);
-    }
   const int node_count = std::popcount(nodes);
-  if (ordered == node_count) {
-    component_count_ = node_count;
-    for (int c = 0; c < node_count; ++c) {
-      const int n = order[c];
-      component_of_[n] = static_cast<std::int8_t>(c);
-      members_[c] = Bit(n);
-      if (successors[n] != 0) exits_[c] = Bit(n);
-    }
-    entries_ = nodes;
-    without_loops_ = true;
-    return;
-  }
-
   ComponentFinder finder(successors, node_count);
   finder.Visit(from_node, component_of_);  // every node of nodes is reached from the From node
   // Components were numbered from node_count - 1 down; close the gap below the first.
   component_count_ = finder.Handed(node_count);
+  without_loops_ = component_count_ == node_count;
   const int shift = node_count - component_count_;
   for (NodeSet rest = nodes; rest != 0; rest &= rest - 1) {
     const int n = std::countr_zero(rest);
