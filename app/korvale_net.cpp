@@ -35,7 +35,7 @@
 #include "counting/path_count.h"
 #include "counting/path_ranking.h"
 #include "korvale_version.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "storage/disk_file.h"
 #include "storage/network_file.h"
@@ -174,8 +174,8 @@ int NodeOperand(std::string_view name, std::string_view text) {
   return static_cast<int>(*node);
 }
 
-// The tables of a saved file, read by the program's own reader.
-NetworkTables LoadedTables(const std::string& path) {
+// A saved file's network, read by the program's own reader.
+Network LoadedNetwork(const std::string& path) {
   try {
     return ReadNetworkFile(path);
   } catch (const NetworkFileFault& fault) {
@@ -183,13 +183,6 @@ NetworkTables LoadedTables(const std::string& path) {
   } catch (const StepFailure& failure) {
     throw InputError(failure.what());
   }
-}
-
-NetworkStore LoadedNetwork(const std::string& path) {
-  NetworkStore store;
-  ApplyTables(LoadedTables(path), store);
-  store.RecountNodes();
-  return store;
 }
 
 // Writes all of text to standard output; a failed write throws OutputFailure.
@@ -213,9 +206,9 @@ PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t li
 }
 
 // How many paths there are, without listing them where the network's components allow.
-void CountOnly(const NetworkStore& store, int from, int to, std::uint64_t limit, PathForm form) {
+void CountOnly(const Network& network, int from, int to, std::uint64_t limit, PathForm form) {
   std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
-  const PathCount count = CountPaths(store, from, to, Watched(progress, limit));
+  const PathCount count = CountPaths(network, from, to, Watched(progress, limit));
   progress.reset();
   const bool cut_short = count.paths > limit;
   const std::string shown = cut_short ? std::to_string(limit) : count.paths.get_str();
@@ -226,9 +219,9 @@ void CountOnly(const NetworkStore& store, int from, int to, std::uint64_t limit,
 
 // The best paths by Path Sum, each with its number in the path finder's order; in the text form
 // then how many they are of how many.
-void RankedOnly(const NetworkStore& store, int from, int to, std::size_t best, PathRanking ranking, PathForm form) {
+void RankedOnly(const Network& network, int from, int to, std::size_t best, PathRanking ranking, PathForm form) {
   std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
-  const RankedPaths ranked = RankPaths(store, from, to, best, ranking, Watched(progress, UINT64_MAX));
+  const RankedPaths ranked = RankPaths(network, from, to, best, ranking, Watched(progress, UINT64_MAX));
   progress.reset();
   BlockOutput out(STDOUT_FILENO);
   PathWriter writer(form, out);
@@ -287,16 +280,16 @@ int RunPaths(const Arguments& args) {
     throw UsageError(std::string(count_only ? "--count" : "--limit") + " goes with neither --strongest nor --weakest");
   if (from == to) throw UsageError("FROM and TO are the same node");
 
-  const NetworkStore store = LoadedNetwork(path);
+  const Network network = LoadedNetwork(path);
   for (const int node : {from, to})
-    if (store.NodeTable[node] == 0)
+    if (!network.InUse(node))
       throw InputError("node " + std::to_string(node) + " is not in use in " + path);
   if (count_only) {
-    CountOnly(store, from, to, limit, form);
+    CountOnly(network, from, to, limit, form);
     return 0;
   }
   if (ranking) {
-    RankedOnly(store, from, to, best, *ranking, form);
+    RankedOnly(network, from, to, best, *ranking, form);
     return 0;
   }
 
@@ -307,7 +300,7 @@ int RunPaths(const Arguments& args) {
   if (!listing_to_terminal) progress.emplace(STDERR_FILENO);
   BlockOutput out(STDOUT_FILENO, ProgressLine::GiveUp());
   PathWriter writer(form, out);
-  PathEnumerator paths(store, from, to);
+  PathEnumerator paths(network, from, to);
   std::uint64_t found = 0;
   try {
     writer.Begin();
@@ -353,14 +346,9 @@ std::string DotString(std::string_view text) {
   return quoted + '"';
 }
 
-// Whether a node's links are in force, as the path finder takes them: a status other than 0 and
-// END_MARK.
-bool LinksInForce(std::int16_t status) { return status != 0 && status != END_MARK; }
-
-bool HasTargets(const NetworkStore& store, int node) {
-  for (int slot = 1; slot <= NODE_LIMIT; ++slot)
-    if (store.LinkTable[node][slot] != 0) return true;
-  return false;
+bool HasTargets(const Network& network, int node) {
+  const TargetList targets = network.Targets(node);
+  return targets.begin() != targets.end();
 }
 
 // Up to this many links dot's layered drawing takes well under a second; beyond, its time grows
@@ -377,50 +365,43 @@ constexpr int LAYERED_DRAWING_LINKS = 100;
 // dense network too.
 int RunDot(const Arguments& args) {
   if (args.operands.size() != 1) throw UsageError("dot needs FILE");
-  const NetworkStore store = LoadedNetwork(args.operands[0]);
+  const Network network = LoadedNetwork(args.operands[0]);
 
   std::array<bool, NODE_LIMIT + 1> targeted{};
   int links = 0;
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (store.NodeTable[n] == 0) continue;
-    for (int slot = 1; slot <= NODE_LIMIT; ++slot) {
-      const std::int16_t target = store.LinkTable[n][slot];  // the reader keeps it within 0 to 50
+  for (int n : network.NodesInUse())
+    for (const auto [slot, target] : network.Targets(n)) {
       targeted[static_cast<std::size_t>(target)] = true;
-      if (target != 0) ++links;
+      ++links;
     }
-  }
 
   std::string out = "digraph network {\n";
   out += links <= LAYERED_DRAWING_LINKS ? "  graph [layout=dot];\n" : "  graph [layout=sfdp, overlap=prism];\n";
   out += "  node [shape=box];\n";
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     const std::string id = std::to_string(n);
-    if (store.NodeTable[n] == 0) {
+    if (!network.InUse(n)) {
       if (targeted[static_cast<std::size_t>(n)])
         out += "  " + id + " [label=" + DotString(id + " (not in use)") + ", shape=plaintext];\n";
       continue;
     }
-    const std::string description = ShownDescriptionText(store.DescriptionOf(n));
+    const std::string description = ShownDescriptionText(network.DescriptionOf(n));
     std::string label = description.empty() ? id : id + ": " + description;
     std::string marks;
-    const std::int16_t status = store.LinkTable[n][0];
-    if (status == 0) {
+    const LinkStatus status = network.Status(n);
+    if (status.Cleared()) {
       label += "\n(no links)";
       marks = ", style=dotted, tooltip=\"link status 0\"";
-    } else if (status == END_MARK && HasTargets(store, n)) {
+    } else if (status.Unlinked() && HasTargets(network, n)) {
       marks = ", tooltip=\"output shut down\"";
     }
     out += "  " + id + " [label=" + DotString(label) + marks + "];\n";
   }
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (store.NodeTable[n] == 0) continue;
-    const std::string style = LinksInForce(store.LinkTable[n][0]) ? "" : ", style=dashed";
-    for (int slot = 1; slot <= NODE_LIMIT; ++slot) {
-      const std::int16_t target = store.LinkTable[n][slot];
-      if (target == 0) continue;
+  for (int n : network.NodesInUse()) {
+    const std::string style = network.LinksInForce(n) ? "" : ", style=dashed";
+    for (const auto [slot, target] : network.Targets(n))
       out += "  " + std::to_string(n) + " -> " + std::to_string(target) + " [label=" +
-             DotString(BareNumberText(store.ValueTable[n][target])) + style + "];\n";
-    }
+             DotString(BareNumberText(network.Value(n, target))) + style + "];\n";
   }
   out += "}\n";
   WriteOut(out);
@@ -432,17 +413,17 @@ int RunDot(const Arguments& args) {
 int RunCheck(const Arguments& args) {
   if (args.operands.size() != 1) throw UsageError("check needs FILE");
   const std::string& path = args.operands[0];
-  NetworkStore store;
+  Network network;
   try {
-    ApplyTables(ReadNetworkFile(path), store);
+    network = ReadNetworkFile(path);
   } catch (const NetworkFileFault& fault) {
     std::fprintf(stderr, "%s: line %d: %s\n", path.c_str(), fault.line(), fault.reason().c_str());
     return EXIT_BAD_INPUT;
   } catch (const StepFailure& failure) {
     throw InputError(failure.what());
   }
-  store.RecountNodes();
-  WriteOut(path + ": a network of " + std::to_string(store.NodeCount) + (store.NodeCount == 1 ? " node\n" : " nodes\n"));
+  const int count = network.NodeCount();
+  WriteOut(path + ": a network of " + std::to_string(count) + (count == 1 ? " node\n" : " nodes\n"));
   return 0;
 }
 
@@ -465,7 +446,7 @@ Exchange FormatOption(const Arguments& args, Exchange otherwise) {
 int RunExport(const Arguments& args) {
   if (args.operands.size() != 1) throw UsageError("export needs FILE");
   const Exchange format = FormatOption(args, Exchange::Json);
-  const NetworkDocument document = DocumentOfTables(LoadedTables(args.operands[0]));
+  const NetworkDocument document = DocumentOfNetwork(LoadedNetwork(args.operands[0]));
   switch (format) {
     case Exchange::Json: WriteOut(NetworkJson(document)); break;
     case Exchange::Graphml: WriteOut(NetworkGraphml(document)); break;
@@ -503,7 +484,7 @@ int RunImport(const Arguments& args) {
   const Exchange format = FormatOption(args, guessed);
   if (args.Has("nodes") && format != Exchange::Csv) throw UsageError("--nodes goes with an edge list (--format csv)");
 
-  NetworkTables tables;
+  Network network;
   try {
     const std::string text = InputText(input);
     if (format == Exchange::Csv) {
@@ -513,10 +494,10 @@ int RunImport(const Arguments& args) {
         nodes_text = InputText(args.Value("nodes"));
         nodes = CsvInput{nodes_text, InputName(args.Value("nodes"))};
       }
-      tables = TablesOfDocument(DocumentOfCsv(CsvInput{text, InputName(input)}, nodes));
+      network = NetworkOfDocument(DocumentOfCsv(CsvInput{text, InputName(input)}, nodes));
     } else {
       try {
-        tables = TablesOfDocument(format == Exchange::Json ? DocumentOfJson(text) : DocumentOfGraphml(text));
+        network = NetworkOfDocument(format == Exchange::Json ? DocumentOfJson(text) : DocumentOfGraphml(text));
       } catch (const ImportRefusal& refusal) {
         throw InputError(InputName(input) + ": " + refusal.what());
       }
@@ -526,11 +507,11 @@ int RunImport(const Arguments& args) {
   }
 
   if (output == "-") {
-    WriteOut(NetworkFileBytes(tables));
+    WriteOut(NetworkFileBytes(network));
     return 0;
   }
   try {
-    WriteNetworkFile(output, tables);
+    WriteNetworkFile(output, network);
   } catch (const FileError& error) {
     throw OutputError(error.what());
   }

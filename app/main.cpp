@@ -20,7 +20,7 @@
 #include "commands/reports/print_spooler.h"
 #include "commands/traps.h"
 #include "console/console.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_device.h"
 
@@ -55,13 +55,13 @@ int main(int argc, char* argv[]) {
   }
 
   try {
-    static NetworkStore store;  // all tables zero
+    static Network network;  // nothing in use
     TerminalDevice terminal;
     Console console(terminal);
     TrapState traps;
     console.set_failure_handler(&traps);
     SpoolerDestination spooler;
-    Program program{console, store, traps, spooler};
+    Program program{console, network, traps, spooler};
     // No trap is in force yet: a failure on the title pages ends the program with its report.
     ShowTitleScreen(console);
     if (command_line.file)

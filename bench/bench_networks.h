@@ -4,48 +4,48 @@
 
 #include <random>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "support/network_shapes.h"
 
 namespace korvale::bench {
 
 // 50 nodes, each linking to 4 distinct others chosen at random: tens of millions of paths from 1 to
 // 50 and more for almost every seed, most of them long.
-inline NetworkStore DenseNetwork(unsigned seed) { return testing::DenseNetwork(seed, 4).store; }
+inline Network DenseNetwork(unsigned seed) { return testing::DenseNetwork(seed, 4).network; }
 
 // Node 1, then 8 layers of 6 nodes each linking to the whole next layer, then node 50: 6^8 paths of
 // 9 links, found almost without search.
-inline NetworkStore LayeredNetwork() { return testing::LayeredNetwork().store; }
+inline Network LayeredNetwork() { return testing::LayeredNetwork().network; }
 
 // Nodes 1 to 49 in 7 rows of 7, each linking to its right, lower and lower right neighbours, and
 // 49 to 50: 8,989 paths from 1 to 50.
-inline NetworkStore GridNetwork() {
-  NetworkStore store;
+inline Network GridNetwork() {
+  Network network;
   auto at = [](int row, int column) { return 1 + 7 * row + column; };
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> value(-1, 1);
   for (int row = 0; row < 7; ++row)
     for (int column = 0; column < 7; ++column) {
-      if (column + 1 < 7) testing::AppendLink(store, at(row, column), at(row, column + 1), value(rng));
-      if (row + 1 < 7) testing::AppendLink(store, at(row, column), at(row + 1, column), value(rng));
-      if (row + 1 < 7 && column + 1 < 7) testing::AppendLink(store, at(row, column), at(row + 1, column + 1), value(rng));
+      if (column + 1 < 7) testing::AppendLink(network, at(row, column), at(row, column + 1), value(rng));
+      if (row + 1 < 7) testing::AppendLink(network, at(row, column), at(row + 1, column), value(rng));
+      if (row + 1 < 7 && column + 1 < 7) testing::AppendLink(network, at(row, column), at(row + 1, column + 1), value(rng));
     }
-  testing::AppendLink(store, 49, 50, 1.0f);
-  return store;
+  testing::AppendLink(network, 49, 50, 1.0f);
+  return network;
 }
 
 // 1 links to 50 and to 2-49, which all link to each other: one path, then about 48! dead ends
 // for a search that does not prune.
-inline NetworkStore DeadEndNetwork() { return testing::DeadEndNetwork().store; }
+inline Network DeadEndNetwork() { return testing::DeadEndNetwork().network; }
 
 // Each node links to every higher-numbered node: 2^48 paths from 1 to 50.
-inline NetworkStore EveryHigherNodeNetwork() {
-  NetworkStore store;
+inline Network EveryHigherNodeNetwork() {
+  Network network;
   std::mt19937 rng(48);
   std::uniform_real_distribution<float> value(-1, 1);
   for (int n = 1; n < NODE_LIMIT; ++n)
-    for (int m = n + 1; m <= NODE_LIMIT; ++m) testing::AppendLink(store, n, m, value(rng));
-  return store;
+    for (int m = n + 1; m <= NODE_LIMIT; ++m) testing::AppendLink(network, n, m, value(rng));
+  return network;
 }
 
 }  // namespace korvale::bench

@@ -24,7 +24,7 @@ float SomeValue(std::mt19937& rng) {
   }
 }
 
-NetworkTables Network(int links_per_node) {
+Network BenchNetwork(int links_per_node) {
   NetworkTables tables;
   std::mt19937 rng(7);
   for (int n = 1; n <= NODE_LIMIT; ++n) {
@@ -41,36 +41,36 @@ NetworkTables Network(int links_per_node) {
     }
   }
   // Values as the file keeps them, 7 significant digits, so that the file reads back to them.
-  return ParseNetworkFile(NetworkFileBytes(tables));
+  return ParseNetworkFile(NetworkFileBytes(Network::FromTables(tables)));
 }
 
-const NetworkTables& FullNetwork() {
-  static const NetworkTables tables = Network(NODE_LIMIT);
-  return tables;
+const Network& FullNetwork() {
+  static const Network network = BenchNetwork(NODE_LIMIT);
+  return network;
 }
 
-const NetworkTables& SparseNetwork() {
-  static const NetworkTables tables = Network(3);
-  return tables;
+const Network& SparseNetwork() {
+  static const Network network = BenchNetwork(3);
+  return network;
 }
 
-void Write(benchmark::State& state, const NetworkTables& tables) {
+void Write(benchmark::State& state, const Network& network) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string file = NetworkFileBytes(tables);
+    const std::string file = NetworkFileBytes(network);
     bytes += file.size();
     benchmark::DoNotOptimize(file.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
-void Read(benchmark::State& state, const NetworkTables& tables) {
-  const std::string file = NetworkFileBytes(tables);
+void Read(benchmark::State& state, const Network& network) {
+  const std::string file = NetworkFileBytes(network);
   for (auto _ : state) {
-    const NetworkTables read = ParseNetworkFile(file);
-    benchmark::DoNotOptimize(read.ValueTable[NODE_LIMIT][NODE_LIMIT]);
+    const Network read = ParseNetworkFile(file);
+    benchmark::DoNotOptimize(read.Value(NODE_LIMIT, NODE_LIMIT));
   }
-  if (ParseNetworkFile(file) != tables) state.SkipWithError("the file does not read back");
+  if (ParseNetworkFile(file) != network) state.SkipWithError("the file does not read back");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
 }
 

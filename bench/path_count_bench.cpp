@@ -11,7 +11,7 @@
 #include "bench_networks.h"
 #include "counting/path_count.h"
 #include "counting/path_ranking.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 
 namespace korvale::bench {
@@ -23,30 +23,30 @@ PathSearchLimits Stopping() {
   return {.component_work = COMPONENT_WORK, .watch = [](std::uint64_t paths) { return paths < STOP_PATHS; }};
 }
 
-void BM_Count(benchmark::State& state, const NetworkStore& store) {
+void BM_Count(benchmark::State& state, const Network& network) {
   PathCount count;
   for (auto _ : state) {
-    count = CountPaths(store, 1, 50, Stopping());
+    count = CountPaths(network, 1, 50, Stopping());
     benchmark::DoNotOptimize(count);
   }
   state.counters["paths"] = count.paths.get_d();
   state.counters["listed"] = count.listed;
 }
 
-void BM_Strongest(benchmark::State& state, const NetworkStore& store) {
+void BM_Strongest(benchmark::State& state, const Network& network) {
   RankedPaths best;
   for (auto _ : state) {
-    best = RankPaths(store, 1, 50, static_cast<std::size_t>(state.range(0)), PathRanking::Strongest, Stopping());
+    best = RankPaths(network, 1, 50, static_cast<std::size_t>(state.range(0)), PathRanking::Strongest, Stopping());
     benchmark::DoNotOptimize(best);
   }
   state.counters["listed"] = best.listed;
   state.counters["sum"] = best.paths.empty() ? 0 : best.paths.front().sum;
 }
 
-void BM_List(benchmark::State& state, const NetworkStore& store) {
+void BM_List(benchmark::State& state, const Network& network) {
   std::uint64_t paths = 0;
   for (auto _ : state) {
-    PathEnumerator enumerator(store, 1, 50);
+    PathEnumerator enumerator(network, 1, 50);
     paths = 0;
     float checksum = 0;
     while (paths < STOP_PATHS && enumerator.Next()) {

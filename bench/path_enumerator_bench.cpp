@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "support/network_shapes.h"
 
@@ -59,19 +59,17 @@ enum class Test {
 template <Test Kind>
 class ReferenceSearch {
  public:
-  ReferenceSearch(const NetworkStore& store, int from, int to) : to_(to) {
+  ReferenceSearch(const Network& network, int from, int to) : to_(to) {
     if (!IsNodeNumber(from) || !IsNodeNumber(to) || from == to) {
       finished_ = true;
       return;
     }
     for (int n = 1; n <= NODE_LIMIT; ++n) {
-      const std::int16_t status = store.LinkTable[n][0];
-      if (status == 0 || status == END_MARK) continue;
-      for (int s = 1; s <= NODE_LIMIT; ++s) {
-        const int t = store.LinkTable[n][s];
+      if (!network.LinksInForce(n)) continue;
+      for (const int t : network.Slots(n)) {
         if (!IsNodeNumber(t)) continue;
         targets_[n][count_[n]] = static_cast<std::int8_t>(t);
-        values_[n][count_[n]] = store.ValueTable[n][t];
+        values_[n][count_[n]] = network.Value(n, t);
         ++count_[n];
         target_set_[n] |= Bit(t);
       }
@@ -192,7 +190,7 @@ void Throughput(benchmark::State& state, const ShapedNetwork& net, std::int64_t 
   float checksum = 0;
   for (auto _ : state) {
     const std::int64_t allocations_before = allocations.load();
-    Search search(net.store, 1, net.to);
+    Search search(net.network, 1, net.to);
     for (std::int64_t found = 0; found < limit && search.Next(); ++found) {
       ++paths;
       checksum += search.PathSum() + static_cast<float>(search.Links());
@@ -213,7 +211,7 @@ class GapRecord {
   template <typename Search>
   void Run(const ShapedNetwork& net, std::int64_t limit) {
     using Clock = std::chrono::steady_clock;
-    Search search(net.store, 1, net.to);
+    Search search(net.network, 1, net.to);
     std::size_t gap = 0;
     for (bool more = true; more && static_cast<std::int64_t>(gap) <= limit; ++gap) {
       const Clock::time_point start = Clock::now();

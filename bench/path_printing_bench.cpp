@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_networks.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "storage/network_file.h"
 #include "tool/block_output.h"
@@ -34,9 +34,9 @@ namespace {
 constexpr std::int64_t PATHS = 1'000'000;
 
 // 0 dense, 1 layered, 2 grid, 3 every higher node (2^48 paths).
-const NetworkStore& Network(std::int64_t which) {
-  static const NetworkStore networks[] = {bench::DenseNetwork(1), bench::LayeredNetwork(), bench::GridNetwork(),
-                                          bench::EveryHigherNodeNetwork()};
+const Network& BenchNetwork(std::int64_t which) {
+  static const Network networks[] = {bench::DenseNetwork(1), bench::LayeredNetwork(), bench::GridNetwork(),
+                                     bench::EveryHigherNodeNetwork()};
   return networks[which];
 }
 
@@ -47,13 +47,13 @@ const char* NetworkName(std::int64_t which) {
 
 // Arguments: the network (0 dense, 1 layered) and the form (-1 counting only, else a PathForm).
 void BM_ListPathsInProcess(benchmark::State& state) {
-  const NetworkStore& store = Network(state.range(0));
+  const Network& network = BenchNetwork(state.range(0));
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   for (auto _ : state) {
     BlockOutput out(null);
     const bool counting = state.range(1) < 0;
     PathWriter writer(counting ? PathForm::Text : static_cast<PathForm>(state.range(1)), out);
-    PathEnumerator paths(store, 1, 50);
+    PathEnumerator paths(network, 1, 50);
     std::uint64_t found = 0;
     float checksum = 0;
     while (found < PATHS && paths.Next()) {
@@ -81,7 +81,7 @@ class SavedNetworks {
     std::string pattern = (std::filesystem::temp_directory_path() / "korvale-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     dir_ = pattern;
-    for (std::int64_t which : {0, 1, 2, 3}) WriteNetworkFile(File(which), TablesOf(Network(which)));
+    for (std::int64_t which : {0, 1, 2, 3}) WriteNetworkFile(File(which), BenchNetwork(which));
   }
   ~SavedNetworks() { std::filesystem::remove_all(dir_); }
   std::string File(std::int64_t which) const { return (dir_ / NetworkName(which)).string(); }

@@ -30,8 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using korvale::NetworkFileBytes;
-using korvale::NetworkTables;
-using korvale::TablesOf;
+using korvale::Network;
 
 constexpr int SAVES = 200;
 
@@ -43,16 +42,16 @@ std::string Bytes(const fs::path& path) {
 }
 
 // The two versions saved in turn: the full network, and the same with other values.
-NetworkTables Version(int which) {
-  korvale::NetworkStore store = korvale::testing::FullNetwork();
+Network Version(int which) {
+  Network network = korvale::testing::FullNetwork();
   if (which == 1)
     for (int n = 1; n <= korvale::NODE_LIMIT; ++n)
-      for (int t = 1; t <= korvale::NODE_LIMIT; ++t) store.ValueTable[n][t] *= -3.0f;
-  return TablesOf(store);
+      for (int t = 1; t <= korvale::NODE_LIMIT; ++t) network.SetValue(n, t, network.Value(n, t) * -3.0f);
+  return network;
 }
 
 // The child: SAVES saves back to back; exits 0 when all are done.
-[[noreturn]] void SaveBackToBack(const fs::path& file, const NetworkTables versions[2]) {
+[[noreturn]] void SaveBackToBack(const fs::path& file, const Network versions[2]) {
   try {
     for (int save = 0; save < SAVES; ++save) korvale::WriteNetworkFile(file.string(), versions[(save + 1) % 2]);
   } catch (const std::exception& failure) {
@@ -74,7 +73,7 @@ struct Tally {
 // One run in a fresh directory: the file saved once, then the child, killed after delay (never
 // with a negative delay).
 std::string Run(const fs::path& directory, bool in_place, std::chrono::microseconds delay,
-                const NetworkTables versions[2], const std::string whole[2]) {
+                const Network versions[2], const std::string whole[2]) {
   fs::remove_all(directory);
   fs::create_directories(directory);
   const fs::path file = directory / "NET1";
@@ -127,7 +126,7 @@ int main(int argc, char** argv) {
   std::string pattern = (fs::temp_directory_path() / "korvale-soak-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path root = pattern;
-  const NetworkTables versions[2] = {Version(0), Version(1)};
+  const Network versions[2] = {Version(0), Version(1)};
   const std::string whole[2] = {NetworkFileBytes(versions[0]), NetworkFileBytes(versions[1])};
   std::printf("a full network: %zu bytes a file; %d saves a run\n", whole[0].size(), SAVES);
 

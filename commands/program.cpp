@@ -5,8 +5,7 @@
 namespace korvale {
 
 bool NoNodesInSystem(Program& program) {
-  program.store.RecountNodes();
-  if (program.store.TopNode != 0) return false;
+  if (program.network.TopNode() != 0) return false;
   PrintAndPause(program.console, "No nodes in system...");
   return true;
 }

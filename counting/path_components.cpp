@@ -12,33 +12,31 @@
 namespace korvale {
 namespace {
 
-bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
-
-// The slots 1 to NODE_LIMIT of a row that are not empty, as a set of slot numbers. Most are
-// empty; where the processor has SSE2 (every x86-64 one), sixteen are tested at a time, packed
-// to bytes first (saturating, so only an empty slot packs to 0), and the last eight slots are
-// read as one group that overlaps the one before.
-[[gnu::always_inline]] inline PathNetwork::NodeSet FilledSlots(const std::array<std::int16_t, NODE_LIMIT + 1>& row) {
+// The filled slots of a row, as a set of slot numbers (bit s for slot s). Most are empty; where
+// the processor has SSE2 (every x86-64 one), sixteen are tested at a time, packed to bytes first
+// (saturating, so only an empty slot packs to 0), and the last eight slots are read as one group
+// that overlaps the one before.
+[[gnu::always_inline]] inline PathNetwork::NodeSet FilledSlots(std::span<const std::int16_t, NODE_LIMIT> slots) {
   PathNetwork::NodeSet filled = 0;
 #if defined(__SSE2__)
-  static_assert(NODE_LIMIT + 1 >= 48 + 3 && NODE_LIMIT + 1 <= 56);
-  const auto load = [&row](std::size_t s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&row[s])); };
+  static_assert(NODE_LIMIT >= 48 + 2 && NODE_LIMIT <= 56);
+  const auto load = [&slots](std::size_t s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&slots[s])); };
   const __m128i zero = _mm_setzero_si128();
   const auto empty_bits = [&](std::size_t s) {
     const __m128i empty = _mm_cmpeq_epi8(_mm_packs_epi16(load(s), load(s + 8)), zero);
     return PathNetwork::NodeSet{static_cast<unsigned>(_mm_movemask_epi8(empty))};
   };
   const PathNetwork::NodeSet empty = empty_bits(0) | empty_bits(16) << 16 | empty_bits(32) << 32;
-  const std::size_t last = row.size() - 8;
+  const std::size_t last = slots.size() - 8;
   const __m128i tail = load(last);
   const auto tail_bits =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(tail, tail), zero))) & 0xFF;
   filled = ~empty & ((PathNetwork::NodeSet{1} << 48) - 1);
   filled |= PathNetwork::NodeSet{~tail_bits & 0xFF} << last;
 #else
-  for (std::size_t s = 0; s < row.size(); ++s) filled |= PathNetwork::NodeSet{row[s] != 0} << s;
+  for (std::size_t s = 0; s < slots.size(); ++s) filled |= PathNetwork::NodeSet{slots[s] != 0} << s;
 #endif
-  return filled & ~PathNetwork::NodeSet{1};  // slot 0 is the status
+  return filled << 1;  // slot 1 is the first
 }
 
 // Tarjan's algorithm over the links of a PathNetwork under construction; it gives the components
@@ -90,14 +88,14 @@ class ComponentFinder {
 
 }  // namespace
 
-PathNetwork::PathNetwork(const NetworkStore& store, int from_node, int to_node) : from_(from_node), to_(to_node) {
+PathNetwork::PathNetwork(const Network& network, int from_node, int to_node) : from_(from_node), to_(to_node) {
   into_first_.fill(-1);
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
-  values_read_ = !OrderWithoutLoops(store);
-  if (values_read_) Build(store);
+  values_read_ = !OrderWithoutLoops(network);
+  if (values_read_) Build(network);
 }
 
-bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
+bool PathNetwork::OrderWithoutLoops(const Network& network) {
   // A depth-first search from the From node over the links any path could take; a node is done
   // once every node it links to is. The links kept are those to done nodes that reach the To
   // node, so a node reaches it when it keeps a link.
@@ -117,7 +115,6 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   int finished_count = 0;
 
   int n = from_;
-  const std::int16_t* row = nullptr;
   NodeSet slots = 0;
   int count = 0;
   std::uint64_t paths = 0;
@@ -125,9 +122,8 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   onward_[static_cast<std::size_t>(to_)] = 1;
   const auto enter = [&](int node) {
     n = node;
-    row = store.LinkTable[node].data();
     open |= Bit(node);
-    slots = IsExpandableStatus(row[0]) ? FilledSlots(store.LinkTable[node]) : 0;
+    slots = network.LinksInForce(node) ? FilledSlots(network.Slots(node)) : 0;
     count = 0;
     paths = 0;
   };
@@ -144,7 +140,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     while (slots != 0) {
       const int s = std::countr_zero(slots);
       slots &= slots - 1;
-      const int t = row[s];
+      const int t = network.TargetIn(n, s);
       if (!IsNodeNumber(t)) continue;
       if ((done & Bit(t)) != 0) {
         if ((leads & Bit(t)) != 0) keep(s, t);
@@ -169,7 +165,6 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
     const int child = n;
     const Frame& parent = parents[static_cast<std::size_t>(--depth)];
     n = parent.node;
-    row = store.LinkTable[n].data();
     slots = parent.slots;
     count = parent.count;
     paths = parent.paths;
@@ -196,7 +191,7 @@ bool PathNetwork::OrderWithoutLoops(const NetworkStore& store) {
   return true;
 }
 
-void PathNetwork::Build(const NetworkStore& store) {
+void PathNetwork::Build(const Network& network) {
   inner_predecessors_.fill(0);
   members_.fill(0);
   exits_.fill(0);
@@ -208,11 +203,10 @@ void PathNetwork::Build(const NetworkStore& store) {
   std::array<NodeSet, NODE_LIMIT + 1> successors{};
   std::array<NodeSet, NODE_LIMIT + 1> predecessors{};
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (n == to_node || !IsExpandableStatus(store.LinkTable[n][0])) continue;
-    const auto& row = store.LinkTable[n];
-    filled[n] = FilledSlots(row);
+    if (n == to_node || !network.LinksInForce(n)) continue;
+    filled[n] = FilledSlots(network.Slots(n));
     for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
-      const int t = row[std::countr_zero(slots)];
+      const int t = network.TargetIn(n, std::countr_zero(slots));
       if (!IsNodeNumber(t) || t == n || t == from_node) continue;
       successors[n] |= Bit(t);
       predecessors[t] |= Bit(n);
@@ -239,13 +233,12 @@ void PathNetwork::Build(const NetworkStore& store) {
       continue;
     }
     successors[n] &= nodes;
-    const auto& row = store.LinkTable[n];
     int count = 0;
     for (NodeSet slots = filled[n]; slots != 0; slots &= slots - 1) {
       const int s = std::countr_zero(slots);
-      const int t = row[s];
+      const int t = network.TargetIn(n, s);
       if (!IsNodeNumber(t) || (successors[n] & Bit(t)) == 0) continue;
-      links_[n][count] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), store.ValueTable[n][t]};
+      links_[n][count] = Link{static_cast<std::int8_t>(s), static_cast<std::int8_t>(t), network.Value(n, t)};
       ListInto(n, count++);
     }
     link_count_[n] = static_cast<std::int8_t>(count);
@@ -274,12 +267,12 @@ void PathNetwork::Build(const NetworkStore& store) {
   }
 }
 
-void PathNetwork::ReadValues(const NetworkStore& store) {
+void PathNetwork::ReadValues(const Network& network) {
   if (values_read_) return;
   for (NodeSet rest = nodes_; rest != 0; rest &= rest - 1) {
     const int n = std::countr_zero(rest);
     for (int i = 0; i < link_count_[n]; ++i) {
-      links_[n][i].value = store.ValueTable[n][links_[n][i].target];
+      links_[n][i].value = network.Value(n, links_[n][i].target);
       ListInto(n, i);
     }
   }

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <span>
 
-#include "network/network_store.h"
+#include "network/network.h"
 
 namespace korvale {
 
@@ -48,14 +48,14 @@ class PathNetwork {
   struct Link {
     std::int8_t slot;    // 1 to NODE_LIMIT
     std::int8_t target;  // a node number
-    float value;         // ValueTable[node][target], once read (see ReadValues)
+    float value;         // the link's value, once read (see ReadValues)
   };
 
   // from_node and to_node as for PathEnumerator: outside 1 to NODE_LIMIT, or equal, no path.
   // Counting needs neither the links' values nor the links into each node, and a network found
   // without loops in one search (see OnwardCounts) holds neither until ReadValues: no value, Reach
   // or ForLinksInto is to be asked for before.
-  PathNetwork(const NetworkStore& store, int from_node, int to_node);
+  PathNetwork(const Network& network, int from_node, int to_node);
 
   int From() const { return from_; }
   int To() const { return to_; }
@@ -100,7 +100,7 @@ class PathNetwork {
   // Whether no path can take a loop: every component is one node.
   bool WithoutLoops() const { return without_loops_; }
   // Reads the links' values and lists the links into each node, where they are not there yet.
-  void ReadValues(const NetworkStore& store);
+  void ReadValues(const Network& network);
   // Where the network was found without loops in one search, and every count fits 64 bits: per
   // node of Nodes(), the paths onward from it to the To node; else nullptr.
   const std::array<std::uint64_t, NODE_LIMIT + 1>* OnwardCounts() const {
@@ -124,9 +124,9 @@ class PathNetwork {
   // Where no loop can be reached from the From node: the network, every node a component of its
   // own, and the paths onward from each node, found in one search, without values or links into
   // nodes; false, and nothing found, when there is a loop.
-  bool OrderWithoutLoops(const NetworkStore& store);
+  bool OrderWithoutLoops(const Network& network);
   // The network in general.
-  void Build(const NetworkStore& store);
+  void Build(const Network& network);
 
   // The nodes of allowed from which an exit of the component is reached through nodes of allowed
   // only.

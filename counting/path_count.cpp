@@ -113,15 +113,15 @@ std::optional<mpz_class> PathCounts::NumberOf(std::span<const std::int8_t> slots
   return number.Value();
 }
 
-PathCount CountPaths(const NetworkStore& store, int from_node, int to_node, const PathSearchLimits& limits) {
-  const PathNetwork network(store, from_node, to_node);
+PathCount CountPaths(const Network& whole, int from_node, int to_node, const PathSearchLimits& limits) {
+  const PathNetwork network(whole, from_node, to_node);
   if (network.Empty()) return {};
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);
     const PathCounts counts(network, budget);
     if (counts.Complete()) return {counts.Total()};
   }
-  PathEnumerator paths(store, from_node, to_node);
+  PathEnumerator paths(whole, from_node, to_node);
   std::uint64_t found = 0;
   const bool complete =
       ListEveryPath(paths, limits, [&found](const PathEnumerator&, std::uint64_t number) { found = number; });

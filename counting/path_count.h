@@ -27,7 +27,7 @@
 #include <span>
 
 #include "counting/path_components.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 
 namespace korvale {
@@ -63,7 +63,7 @@ bool ListEveryPath(PathEnumerator& paths, const PathSearchLimits& limits, OnPath
 }
 
 // The number of paths from from_node to to_node (node numbers as for PathEnumerator).
-PathCount CountPaths(const NetworkStore& store, int from_node, int to_node, const PathSearchLimits& limits = {});
+PathCount CountPaths(const Network& network, int from_node, int to_node, const PathSearchLimits& limits = {});
 
 // A number of paths, wide enough for any network: a path takes one of at most 50 slots at each
 // of at most 49 nodes, so there are fewer than 2^278. Added limb by limb over the limbs in use,

@@ -412,10 +412,10 @@ enum class Outcome { Ranked, OutOfBudget, TooClose };
 // every other by more than rounding can take away (as values at random mostly do): that one alone
 // is kept at each node, told by its sum and the node it comes from, and no order of beginnings is
 // ever asked for. Node after node in topological order, each node's best goes on along its links.
-// The values are read from the store, so the network need not hold them. TooClose where two come
+// The values are read from the whole network, so the network need not hold them. TooClose where two come
 // nearer at some node. The path found is left in best (without its number) and the slots it
 // takes, one for each link, in slots.
-Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, PathRanking ranking,
+Outcome RankClearlyAhead(const Network& whole, const PathNetwork& network, PathRanking ranking,
                          WorkBudget& budget, RankedPath& best, std::array<std::int8_t, NODE_LIMIT>& slots) {
   // Sums in the ranking's direction: negated for the weakest, which is exact.
   const float sign = ranking == PathRanking::Strongest ? 1 : -1;
@@ -445,7 +445,7 @@ Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, 
     const std::span<const PathNetwork::Link> links = network.LinksOf(static_cast<int>(node));
     for (const PathNetwork::Link& link : links) {
       const auto target = static_cast<std::size_t>(link.target);
-      const float value = store.ValueTable[node][target];
+      const float value = whole.Value(node, target);
       const float magnitude = std::fabs(value);
       finite &= magnitude <= FLT_MAX;
       most = std::max(most, magnitude);
@@ -488,14 +488,14 @@ Outcome RankClearlyAhead(const NetworkStore& store, const PathNetwork& network, 
 }
 
 // The path a beginning at the To node stands for, with its Path Sum recomputed in path order.
-RankedPath Traced(const NetworkStore& store, int from_node, const Beginning& path) {
+RankedPath Traced(const Network& whole, int from_node, const Beginning& path) {
   RankedPath traced;
   traced.nodes.reserve(static_cast<std::size_t>(path.links) + 1);
   traced.nodes.push_back(static_cast<std::int16_t>(from_node));
   int node = from_node;
   for (int i = 0; i < path.links; ++i) {
-    const int next = store.LinkTable[node][path.Slot(i)];
-    traced.sum = AddToPathSum(traced.sum, store.ValueTable[node][next]);
+    const int next = whole.TargetIn(node, path.Slot(i));
+    traced.sum = AddToPathSum(traced.sum, whole.Value(node, next));
     traced.nodes.push_back(static_cast<std::int16_t>(next));
     node = next;
   }
@@ -503,7 +503,7 @@ RankedPath Traced(const NetworkStore& store, int from_node, const Beginning& pat
 }
 
 // The k best by listing every path: the number of each is its place in the listing.
-RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, std::size_t k, PathRanking ranking,
+RankedPaths ListedBest(const Network& whole, int from_node, int to_node, std::size_t k, PathRanking ranking,
                        const PathSearchLimits& limits) {
   struct Listed {
     float sum;
@@ -517,7 +517,7 @@ RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, st
   const auto before = [&ahead](const Listed& a, const Listed& b) { return ahead(a.sum, a.number, b.sum, b.number); };
   // A heap of the best so far, the last of them on top.
   std::vector<Listed> best;
-  PathEnumerator paths(store, from_node, to_node);
+  PathEnumerator paths(whole, from_node, to_node);
   std::uint64_t found = 0;
   const bool complete = ListEveryPath(paths, limits, [&](const PathEnumerator& path, std::uint64_t number) {
     found = number;
@@ -538,10 +538,10 @@ RankedPaths ListedBest(const NetworkStore& store, int from_node, int to_node, st
 
 }  // namespace
 
-RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std::size_t k, PathRanking ranking,
+RankedPaths RankPaths(const Network& whole, int from_node, int to_node, std::size_t k, PathRanking ranking,
                       const PathSearchLimits& limits) {
   if (k == 0) return {};
-  PathNetwork network(store, from_node, to_node);
+  PathNetwork network(whole, from_node, to_node);
   if (network.Empty()) return {};
   if (!network.OneComponent()) {
     WorkBudget budget(limits.component_work);
@@ -554,7 +554,7 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
         if (k == 1) {
           RankedPath path;
           std::array<std::int8_t, NODE_LIMIT> slots;
-          outcome = RankClearlyAhead(store, network, ranking, budget, path, slots);
+          outcome = RankClearlyAhead(whole, network, ranking, budget, path, slots);
           if (outcome == Outcome::Ranked) {
             std::optional<mpz_class> number =
                 counts.NumberOf(std::span<const std::int8_t>(slots.data(), path.nodes.size() - 1), budget);
@@ -569,7 +569,7 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
         }
         if (outcome == Outcome::TooClose) {
           // Weighing beginnings one against another takes the values and the links into nodes.
-          network.ReadValues(store);
+          network.ReadValues(whole);
           ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
         }
       } else {
@@ -588,14 +588,14 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
         std::optional<mpz_class> number =
             counts.NumberOf(std::span<const std::int8_t>(slots.data(), static_cast<std::size_t>(path.links)), budget);
         if (!number) break;
-        RankedPath traced = Traced(store, from_node, path);
+        RankedPath traced = Traced(whole, from_node, path);
         traced.number = std::move(*number);
         ranked.paths.push_back(std::move(traced));
       }
       if (ranked.paths.size() == best.size()) return ranked;
     }
   }
-  return ListedBest(store, from_node, to_node, k, ranking, limits);
+  return ListedBest(whole, from_node, to_node, k, ranking, limits);
 }
 
 }  // namespace korvale

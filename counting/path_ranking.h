@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "counting/path_count.h"
-#include "network/network_store.h"
+#include "network/network.h"
 
 namespace korvale {
 
@@ -45,7 +45,7 @@ struct RankedPaths {
 
 // The k best paths from from_node to to_node (node numbers as for PathEnumerator), or all of them
 // when there are fewer.
-RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std::size_t k, PathRanking ranking,
+RankedPaths RankPaths(const Network& network, int from_node, int to_node, std::size_t k, PathRanking ranking,
                       const PathSearchLimits& limits = {});
 
 }  // namespace korvale

@@ -26,16 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return message.starts_with("edges.csv: line ") || message.starts_with("nodes.csv: line ") ||
            message == "edges.csv: no header line";
   };
-  const std::optional<NetworkTables> tables =
-      fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfCsv(edges, nodes); }, names_place);
-  if (!tables) return 0;
-  const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *tables);
+  const std::optional<Network> imported =
+      fuzzing::ImportedNetwork(FUZZER, [&] { return DocumentOfCsv(edges, nodes); }, names_place);
+  if (!imported) return 0;
+  const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *imported);
 
-  const NetworkDocument document = DocumentOfTables(saved.read);
+  const NetworkDocument document = DocumentOfNetwork(saved.read);
   const std::string exported = EdgeListCsv(document);
   NetworkDocument again;
   try {
-    again = DocumentOfTables(TablesOfDocument(DocumentOfCsv(CsvInput{exported, "exported.csv"}, std::nullopt)));
+    again = DocumentOfNetwork(NetworkOfDocument(DocumentOfCsv(CsvInput{exported, "exported.csv"}, std::nullopt)));
   } catch (const std::exception& failure) {
     fuzzing::Require(false, FUZZER, "the exported edge list is refused on import", failure.what());
   }

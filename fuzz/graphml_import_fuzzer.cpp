@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr const char* FUZZER = "GraphML import fuzzer";
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto names_place = [](std::string_view message) { return message.starts_with("line "); };
-  const std::optional<NetworkTables> tables =
-      fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfGraphml(text); }, names_place);
-  if (!tables) return 0;
-  const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *tables);
+  const std::optional<Network> imported =
+      fuzzing::ImportedNetwork(FUZZER, [&] { return DocumentOfGraphml(text); }, names_place);
+  if (!imported) return 0;
+  const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *imported);
   fuzzing::RequireExportedAndImportedAgain(FUZZER, saved, NetworkGraphml,
                                            [](std::string_view graphml) { return DocumentOfGraphml(graphml); });
   return 0;

@@ -1,6 +1,7 @@
 // What the importers' fuzzers check of every input, whatever its form: the importer either builds
-// tables or refuses with an ImportRefusal that names the place in the input; nothing else escapes. Tables it builds save
-// to a network file that the program's own reader takes, and that saves again to the same bytes.
+// a network or refuses with an ImportRefusal that names the place in the input; nothing else
+// escapes. A network it builds saves to a network file that the program's own reader takes, and
+// that saves again to the same bytes.
 // A fault ends the run with a message naming the fuzzer and what failed.
 #pragma once
 
@@ -22,12 +23,12 @@ inline void Require(bool holds, const char* fuzzer, const char* what, const std:
   std::abort();
 }
 
-// The tables import() builds (it returns a NetworkDocument), or nullopt for a refusal, whose message
-// names_place(std::string_view) takes for one that begins with a place of the form.
+// The network import() builds (it returns a NetworkDocument), or nullopt for a refusal, whose
+// message names_place(std::string_view) takes for one that begins with a place of the form.
 template <typename Import, typename NamesPlace>
-std::optional<NetworkTables> ImportedTables(const char* fuzzer, Import import, NamesPlace names_place) {
+std::optional<Network> ImportedNetwork(const char* fuzzer, Import import, NamesPlace names_place) {
   try {
-    return TablesOfDocument(import());
+    return NetworkOfDocument(import());
   } catch (const ImportRefusal& refusal) {
     Require(names_place(std::string_view(refusal.what())), fuzzer, "a refusal that names no place", refusal.what());
     return std::nullopt;
@@ -37,23 +38,25 @@ std::optional<NetworkTables> ImportedTables(const char* fuzzer, Import import, N
   return std::nullopt;
 }
 
-// The file bytes of imported tables, once the program's reader has taken them back, and the tables
-// it read, which save to the same bytes.
+// The file bytes of an imported network, once the program's reader has taken them back, and the
+// network it read, which saves to the same bytes.
 struct SavedNetwork {
   std::string bytes;
-  NetworkTables read;
+  Network read;
 };
 
-inline SavedNetwork SavedAndReadBack(const char* fuzzer, const NetworkTables& tables) {
-  SavedNetwork saved{NetworkFileBytes(tables), {}};
+inline SavedNetwork SavedAndReadBack(const char* fuzzer, const Network& network) {
+  SavedNetwork saved{NetworkFileBytes(network), {}};
   try {
     saved.read = ParseNetworkFile(saved.bytes);
   } catch (const NetworkFileFault& fault) {
     Require(false, fuzzer, "an imported network saved to a file the program refuses", fault.what());
   }
-  Require(saved.read.NodeTable == tables.NodeTable, fuzzer, "node table changed by the file");
-  Require(saved.read.LinkTable == tables.LinkTable, fuzzer, "link table changed by the file");
-  Require(saved.read.DescriptionTable == tables.DescriptionTable, fuzzer, "descriptions changed by the file");
+  const NetworkTables tables = network.Tables();
+  const NetworkTables read = saved.read.Tables();
+  Require(read.NodeTable == tables.NodeTable, fuzzer, "node table changed by the file");
+  Require(read.LinkTable == tables.LinkTable, fuzzer, "link table changed by the file");
+  Require(read.DescriptionTable == tables.DescriptionTable, fuzzer, "descriptions changed by the file");
   Require(NetworkFileBytes(saved.read) == saved.bytes, fuzzer, "the file read back saves to other bytes");
   return saved;
 }
@@ -64,13 +67,13 @@ template <typename Write, typename Read>
 void RequireExportedAndImportedAgain(const char* fuzzer, const SavedNetwork& saved, Write write, Read read) {
   std::string exported;
   try {
-    exported = write(DocumentOfTables(saved.read));
+    exported = write(DocumentOfNetwork(saved.read));
   } catch (const std::exception& failure) {
     Require(false, fuzzer, "the imported network could not be exported", failure.what());
   }
-  NetworkTables again;
+  Network again;
   try {
-    again = TablesOfDocument(read(exported));
+    again = NetworkOfDocument(read(exported));
   } catch (const std::exception& failure) {
     Require(false, fuzzer, "the exported network is refused on import", failure.what());
   }

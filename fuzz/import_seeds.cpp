@@ -22,27 +22,27 @@ using namespace korvale;
 // SmallNetwork with node 2 shut down keeping its link, node 4 emptied, node 3 deleted (its text and
 // the value of the link to it stay), node 5 cleared by a new session and values at the edges of
 // single precision: every list of kept cells.
-NetworkStore ChangedNetwork() {
-  NetworkStore store = testing::SmallNetwork();
-  store.LinkTable[2][0] = END_MARK;
-  store.LinkTable[2][2] = 1;
-  store.ValueTable[2][1] = 3.4028235e38f;
-  store.LinkTable[4][0] = 0;
-  store.LinkTable[4][1] = 0;
-  store.StoreDescription(3, "Gone \"3\" <&>");
-  store.ValueTable[1][3] = 1e-45f;
-  store.StoreDescription(5, "");
-  store.StoreDescription(1, "Caf\x82 \xB1\xDB");
-  store.LinkTable[6][0] = 7;
-  store.LinkTable[6][4] = 44;
-  return store;
+Network ChangedNetwork() {
+  NetworkTables tables = testing::SmallNetwork().Tables();
+  tables.LinkTable[2][0] = END_MARK;
+  tables.LinkTable[2][2] = 1;
+  tables.ValueTable[2][1] = 3.4028235e38f;
+  tables.LinkTable[4][0] = 0;
+  tables.LinkTable[4][1] = 0;
+  testing::Describe(tables, 3, "Gone \"3\" <&>");
+  tables.ValueTable[1][3] = 1e-45f;
+  testing::Describe(tables, 5, "");
+  testing::Describe(tables, 1, "Caf\x82 \xB1\xDB");
+  tables.LinkTable[6][0] = 7;
+  tables.LinkTable[6][4] = 44;
+  return Network::FromTables(tables);
 }
 
 std::vector<NetworkDocument> Documents() {
   std::vector<NetworkDocument> documents;
-  for (const NetworkStore& store : {NetworkStore{}, testing::SmallNetwork(), testing::SampleNetwork(),
-                                    testing::FullNetwork(), ChangedNetwork()})
-    documents.push_back(DocumentOfTables(TablesOf(store)));
+  for (const Network& network : {Network{}, testing::SmallNetwork(), testing::SampleNetwork(),
+                                 testing::FullNetwork(), ChangedNetwork()})
+    documents.push_back(DocumentOfNetwork(network));
   return documents;
 }
 

@@ -18,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return message.starts_with("/") || message.starts_with("line ") ||
            message == "the JSON is no object with \"nodes\" and \"links\"" || message == "no \"nodes\" list";
   };
-  const std::optional<NetworkTables> tables =
-      fuzzing::ImportedTables(FUZZER, [&] { return DocumentOfJson(text); }, names_place);
-  if (!tables) return 0;
-  const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *tables);
+  const std::optional<Network> imported =
+      fuzzing::ImportedNetwork(FUZZER, [&] { return DocumentOfJson(text); }, names_place);
+  if (!imported) return 0;
+  const fuzzing::SavedNetwork saved = fuzzing::SavedAndReadBack(FUZZER, *imported);
   fuzzing::RequireExportedAndImportedAgain(FUZZER, saved, NetworkJson,
                                            [](std::string_view json) { return DocumentOfJson(json); });
   return 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   NetworkTables tables;
   try {
-    tables = ParseNetworkFile(bytes);
+    tables = ParseNetworkFile(bytes).Tables();
   } catch (const NetworkFileFault& fault) {
     Require(fault.line() >= 1 && fault.line() <= NETWORK_FILE_LINES, "a fault outside the file's lines");
     Require(!fault.reason().empty(), "a fault without a reason");
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(tables.LinkTable[n][s] >= 0 && tables.LinkTable[n][s] <= NODE_LIMIT, "a target outside 0 to 50");
   }
 
-  const std::string saved = NetworkFileBytes(tables);
+  const std::string saved = NetworkFileBytes(Network::FromTables(tables));
   NetworkTables again;
   try {
-    again = ParseNetworkFile(saved);
+    again = ParseNetworkFile(saved).Tables();
   } catch (const NetworkFileFault& fault) {
     std::fprintf(stderr, "%s\n", fault.what());
     Require(false, "an accepted file saved to one that is refused");
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(again.NodeTable == tables.NodeTable, "node table changed by saving");
   Require(again.LinkTable == tables.LinkTable, "link table changed by saving");
   Require(again.DescriptionTable == tables.DescriptionTable, "descriptions changed by saving");
-  Require(NetworkFileBytes(again) == saved, "values changed by saving");
+  Require(NetworkFileBytes(Network::FromTables(again)) == saved, "values changed by saving");
   Require(bytes != saved || again == tables, "a saved file read back differently");
   return 0;
 }

@@ -15,20 +15,20 @@ namespace {
 using namespace korvale;
 
 // Every node in use, each linked to the next ten with values of every form.
-NetworkStore FullNetwork() {
-  NetworkStore store;
+Network FullNetwork() {
+  NetworkTables tables;
   const float values[] = {0.5f, -0.25f, 1e7f, 1.234e-5f, -32768.0f, 22222.0f, 3.5f, -1e-30f, 1e30f, 0.0f};
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.StoreDescription(n, "Node " + std::to_string(n) + ", \"full\" \xDB\xB2\xB1\xB0");
-    store.LinkTable[n][0] = n % 7 == 0 ? END_MARK : 1;
+    tables.NodeTable[n] = static_cast<std::int16_t>(n);
+    testing::Describe(tables, n, "Node " + std::to_string(n) + ", \"full\" \xDB\xB2\xB1\xB0");
+    tables.LinkTable[n][0] = n % 7 == 0 ? END_MARK : 1;
     for (int k = 1; k <= 10; ++k) {
       const int target = (n + k - 1) % NODE_LIMIT + 1;
-      store.LinkTable[n][2 * k] = static_cast<std::int16_t>(target);
-      store.ValueTable[n][target] = values[(n + k) % 10];
+      tables.LinkTable[n][2 * k] = static_cast<std::int16_t>(target);
+      tables.ValueTable[n][target] = values[(n + k) % 10];
     }
   }
-  return store;
+  return Network::FromTables(tables);
 }
 
 std::string LfOnly(const std::string& file) {
@@ -53,12 +53,12 @@ int main(int argc, char** argv) {
 
   using testing::UpToLine;
   using testing::WithLine;
-  const std::string small = NetworkFileBytes(TablesOf(testing::SmallNetwork()));
+  const std::string small = NetworkFileBytes(testing::SmallNetwork());
   const std::vector<std::string> seeds = {
-      NetworkFileBytes(TablesOf(NetworkStore{})),
+      NetworkFileBytes(Network{}),
       small,
-      NetworkFileBytes(TablesOf(testing::SampleNetwork())),
-      NetworkFileBytes(TablesOf(FullNetwork())),
+      NetworkFileBytes(testing::SampleNetwork()),
+      NetworkFileBytes(FullNetwork()),
       LfOnly(small),
       WithLine(WithLine(small, 51, " +1 ,0E0,&H2,.0,0,5D-1,&4,-0,2.0E+0,-2.5e-1"), 561, "&O1,&h2,0,4,0"),
       UpToLine(small, 569) + "0,0,0,0,0",

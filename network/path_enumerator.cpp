@@ -8,24 +8,18 @@
 namespace korvale {
 namespace {
 
-bool IsExpandableStatus(std::int16_t status) { return status != 0 && status != END_MARK; }
-
-
-
 }  // namespace
 
-PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_node) : to_(to_node) {
+PathEnumerator::PathEnumerator(const Network& network, int from_node, int to_node) : to_(to_node) {
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) {
     finished_ = true;
     return;
   }
   std::array<NodeSet, NODE_LIMIT + 1> all_targets{};
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (!IsExpandableStatus(store.LinkTable[n][0])) continue;
-    for (int s = 1; s <= NODE_LIMIT; ++s) {
-      const int t = store.LinkTable[n][s];
+    if (!network.LinksInForce(n)) continue;
+    for (const int t : network.Slots(n))
       if (IsNodeNumber(t)) all_targets[n] |= Bit(t);
-    }
     if (all_targets[n] != 0) expandable_ |= Bit(n);
   }
   for (int n = 1; n <= NODE_LIMIT; ++n)
@@ -43,11 +37,12 @@ PathEnumerator::PathEnumerator(const NetworkStore& store, int from_node, int to_
     if ((expandable_ & Bit(n)) == 0) continue;
     int count = 0;
     double largest = 0;
-    for (int s = NODE_LIMIT; s >= 1; --s) {
-      const int t = store.LinkTable[n][s];
+    const auto slots = network.Slots(n);
+    for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot) {
+      const int t = *slot;
       if (!IsNodeNumber(t) || (ever_allowed & Bit(t)) == 0) continue;
       lists_[n].targets[count] = static_cast<std::int8_t>(t);
-      lists_[n].values[count] = store.ValueTable[n][t];
+      lists_[n].values[count] = network.Value(n, t);
       target_set_[n] |= Bit(t);
       finite &= std::isfinite(lists_[n].values[count]);
       largest = std::max(largest, std::fabs(static_cast<double>(lists_[n].values[count])));

@@ -43,7 +43,7 @@
 //   first untested level: at most 4(n - 1) tests.
 //
 // The state is fixed-size, sized for the worst case when the enumerator is built; no step and no
-// path allocates. The store must not change while an enumerator over it is in use.
+// path allocates. The network must not change while an enumerator over it is in use.
 #pragma once
 
 #include <array>
@@ -52,7 +52,7 @@
 #include <cstdint>
 #include <span>
 
-#include "network/network_store.h"
+#include "network/network.h"
 
 namespace korvale {
 
@@ -70,7 +70,7 @@ inline float AddToPathSum(float sum, float value) {
 class PathEnumerator {
  public:
   // from_node and to_node are node numbers; outside 1 to NODE_LIMIT, or equal, there is no path.
-  PathEnumerator(const NetworkStore& store, int from_node, int to_node);
+  PathEnumerator(const Network& network, int from_node, int to_node);
 
   // Moves on to the next path; false once no further path exists (and on every call after).
   bool Next();

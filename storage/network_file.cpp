@@ -109,27 +109,8 @@ class NumberLine {
 NetworkFileFault::NetworkFileFault(int line, std::string reason)
     : StepFailure("line " + std::to_string(line) + ": " + reason), line_(line), reason_(std::move(reason)) {}
 
-NetworkTables TablesOf(const NetworkStore& store) {
-  NetworkTables tables;
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    tables.NodeTable[n] = store.NodeTable[n];
-    tables.LinkTable[n] = store.LinkTable[n];
-    tables.ValueTable[n] = store.ValueTable[n];
-    tables.DescriptionTable[n] = store.DescriptionTable[n];
-  }
-  return tables;
-}
-
-void ApplyTables(const NetworkTables& tables, NetworkStore& store) {
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    store.NodeTable[n] = tables.NodeTable[n];
-    store.LinkTable[n] = tables.LinkTable[n];
-    store.ValueTable[n] = tables.ValueTable[n];
-    store.DescriptionTable[n] = tables.DescriptionTable[n];
-  }
-}
-
-std::string NetworkFileBytes(const NetworkTables& tables) {
+std::string NetworkFileBytes(const Network& network) {
+  const NetworkTables tables = network.Tables();
   std::string bytes;
   // Room for the longest file: every number of the records at its longest.
   bytes.reserve(DESCRIPTION_LINES * (DESCRIPTION_WIDTH + 2) + RECORD_LINES * (RECORD_ITEMS * 14 + 2) +
@@ -163,7 +144,7 @@ std::string NetworkFileBytes(const NetworkTables& tables) {
   return bytes;
 }
 
-NetworkTables ParseNetworkFile(std::string_view bytes) {
+Network ParseNetworkFile(std::string_view bytes) {
   NetworkTables tables;
   Lines lines(bytes);
 
@@ -206,10 +187,10 @@ NetworkTables ParseNetworkFile(std::string_view bytes) {
     }
     line.CheckCount();
   }
-  return tables;
+  return Network::FromTables(tables);
 }
 
-NetworkTables ReadNetworkFile(InputFile& file) {
+Network ReadNetworkFile(InputFile& file) {
   std::string bytes;
   int line_ends = 0;
   char buffer[65536];
@@ -235,14 +216,14 @@ NetworkTables ReadNetworkFile(InputFile& file) {
   return ParseNetworkFile(bytes);
 }
 
-NetworkTables ReadNetworkFile(const std::string& path) {
+Network ReadNetworkFile(const std::string& path) {
   InputFile file(path);
   return ReadNetworkFile(file);
 }
 
-void WriteNetworkFile(const std::string& path, const NetworkTables& tables) {
+void WriteNetworkFile(const std::string& path, const Network& network) {
   ReplacementFile file(path);
-  file.Write(NetworkFileBytes(tables));
+  file.Write(NetworkFileBytes(network));
   file.Commit();
 }
 

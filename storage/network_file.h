@@ -1,4 +1,4 @@
-// The network file: the four tables of a network as lines of text, and reading such a file back.
+// The network file: a network's cells as lines of text, and reading such a file back.
 //
 // The file holds 570 lines, each ended by CR LF, and then one end-of-file byte 0x1A:
 //
@@ -7,9 +7,11 @@
 //                     n outer and s inner, five pairs a line: «LinkTable[n][s],ValueTable[n][s]»
 //   lines 561 to 570  NodeTable, entries 5I-4 to 5I on line 560 + I
 //
+// (the tables of NetworkTables in network/network.h).
+//
 // Numbers are the number text form without the sign blank and the trailing blank («0», «.5»,
-// «-.25», «22222», «1E+07»), separated by single commas with no blanks. ShutDownList, TopNode and
-// NodeCount are not in the file.
+// «-.25», «22222», «1E+07»), separated by single commas with no blanks. The shut-down list is not in
+// the file.
 //
 // Reading takes more than the writer writes:
 // - a line ends at CR LF or at LF alone (a CR elsewhere is an ordinary byte of a description); the
@@ -39,7 +41,7 @@
 #include <string>
 #include <string_view>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "text/failures.h"
 
 namespace korvale {
@@ -57,27 +59,9 @@ inline constexpr char END_OF_FILE_BYTE = '\x1a';
 // longer description lines, which are cut) and still stops an endless or enormous file at once.
 inline constexpr std::size_t NETWORK_FILE_SIZE_LIMIT = 1 << 20;  // 1 MiB
 
-// The four tables the file carries, indexed as in the NetworkStore. Index 0 of NodeTable and
-// DescriptionTable and row 0 of LinkTable and ValueTable are not in the file; they stay zero.
-struct NetworkTables {
-  decltype(NetworkStore::NodeTable) NodeTable{};
-  decltype(NetworkStore::LinkTable) LinkTable{};
-  decltype(NetworkStore::ValueTable) ValueTable{};
-  decltype(NetworkStore::DescriptionTable) DescriptionTable{};
-
-  friend bool operator==(const NetworkTables&, const NetworkTables&) = default;
-};
-
-// The cells of the store that the file carries.
-NetworkTables TablesOf(const NetworkStore& store);
-
-// Overwrites those cells of the store; every other part of it (ShutDownList, TopNode, NodeCount)
-// stays as it was.
-void ApplyTables(const NetworkTables& tables, NetworkStore& store);
-
-// The whole file for the tables. A description holding LF or 0x1A would not read back; no command
+// The whole file for the network. A description holding LF or 0x1A would not read back; no command
 // stores either.
-std::string NetworkFileBytes(const NetworkTables& tables);
+std::string NetworkFileBytes(const Network& network);
 
 // Why a file's contents are no network file: the first faulty line (1-based) and a short reason.
 // what() is «line 53: item 7 is a target outside 0 to 50».
@@ -92,22 +76,22 @@ class NetworkFileFault : public StepFailure {
   std::string reason_;
 };
 
-// The tables of a whole file's bytes, every line read and checked. Throws NetworkFileFault.
-NetworkTables ParseNetworkFile(std::string_view bytes);
+// The network of a whole file's bytes, every line read and checked. Throws NetworkFileFault.
+Network ParseNetworkFile(std::string_view bytes);
 
 class InputFile;  // storage/disk_file.h
 
 // Reads a network file from an open file, no further than the file can reach, and parses it.
 // Throws FileError when it cannot be read, NetworkFileFault when its contents are refused.
-NetworkTables ReadNetworkFile(InputFile& file);
+Network ReadNetworkFile(InputFile& file);
 
 // Opens and reads the named file (the name used exactly as given; only a regular file is
 // opened). Throws FileError when the file cannot be opened or read, NetworkFileFault when its
 // contents are refused.
-NetworkTables ReadNetworkFile(const std::string& path);
+Network ReadNetworkFile(const std::string& path);
 
-// Writes the tables to the named file through a ReplacementFile: on a failure (FileError) a file of
-// that name keeps its old contents and no temporary file stays behind.
-void WriteNetworkFile(const std::string& path, const NetworkTables& tables);
+// Writes the network to the named file through a ReplacementFile: on a failure (FileError) a file
+// of that name keeps its old contents and no temporary file stays behind.
+void WriteNetworkFile(const std::string& path, const Network& network);
 
 }  // namespace korvale

@@ -74,6 +74,9 @@ std::string CharacterName(char32_t ch) {
   return code;
 }
 
+// The cells of a document (see NetworkOfDocument).
+NetworkTables TablesOfDocument(const NetworkDocument& document);
+
 }  // namespace
 
 std::string_view LinkStateName(LinkState state) { return STATE_NAMES[static_cast<int>(state)]; }
@@ -138,30 +141,27 @@ DescriptionBytes DescriptionOfText(std::string_view utf8) {
   return result;
 }
 
-NetworkDocument DocumentOfTables(const NetworkTables& tables) {
+NetworkDocument DocumentOfNetwork(const Network& given) {
   NetworkDocument document;
-  const auto in_use = [&](int n) { return IsNodeNumber(n) && tables.NodeTable[n] != 0; };
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (!in_use(n)) continue;
-    const auto& row = tables.LinkTable[n];
-    bool has_targets = false;
-    for (int s = 1; s <= NODE_LIMIT; ++s) has_targets = has_targets || row[s] != 0;
+  for (int n : given.NodesInUse()) {
+    const TargetList targets = given.Targets(n);
+    const bool has_targets = targets.begin() != targets.end();
+    const LinkStatus status = given.Status(n);
     LinkState state = LinkState::Linked;  // also for a status other than 0, 1 and END_MARK, kept below
-    if (row[0] == END_MARK) state = has_targets ? LinkState::ShutDown : LinkState::WithoutLinks;
-    if (row[0] == 0) state = LinkState::Emptied;
-    const std::string_view description(tables.DescriptionTable[n].data(), DESCRIPTION_WIDTH);
-    document.nodes.push_back({n, ShownDescriptionText(description), state, {}});
+    if (status.Unlinked()) state = has_targets ? LinkState::ShutDown : LinkState::WithoutLinks;
+    if (status.Cleared()) state = LinkState::Emptied;
+    document.nodes.push_back({n, ShownDescriptionText(given.DescriptionOf(n)), state, {}});
 
-    std::uint64_t targets = 0;  // bit t: t is already a link of n
-    for (int s = 1; s <= NODE_LIMIT; ++s) {
-      const int t = row[s];
-      if (t == 0 || t == n || !in_use(t) || (targets >> t & 1) != 0) continue;
-      targets |= std::uint64_t{1} << t;
-      document.links.push_back({n, t, tables.ValueTable[n][t], s, {}});
+    std::uint64_t linked = 0;  // bit t: t is already a link of n
+    for (const auto [slot, t] : targets) {
+      if (t == n || !given.InUse(t) || (linked >> t & 1) != 0) continue;
+      linked |= std::uint64_t{1} << t;
+      document.links.push_back({n, t, given.Value(n, t), slot, {}});
     }
   }
 
   // What the network alone gives back, and every cell where the file holds something else.
+  const NetworkTables tables = given.Tables();
   const NetworkTables network = TablesOfDocument(document);
   KeptCells& kept = document.kept;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
@@ -182,6 +182,8 @@ NetworkDocument DocumentOfTables(const NetworkTables& tables) {
   }
   return document;
 }
+
+namespace {
 
 NetworkTables TablesOfDocument(const NetworkDocument& document) {
   NetworkTables tables;
@@ -283,5 +285,9 @@ NetworkTables TablesOfDocument(const NetworkDocument& document) {
   }
   return tables;
 }
+
+}  // namespace
+
+Network NetworkOfDocument(const NetworkDocument& document) { return Network::FromTables(TablesOfDocument(document)); }
 
 }  // namespace korvale

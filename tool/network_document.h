@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "storage/network_file.h"
 
 namespace korvale {
@@ -114,12 +114,13 @@ struct NetworkDocument {
   std::array<std::string, NODE_LIMIT + 1> ids;
 };
 
-// The nodes in use in number order, the links of each in slot order, and what else the tables hold.
-NetworkDocument DocumentOfTables(const NetworkTables& tables);
+// The nodes in use in number order, the links of each in slot order, and the cells the network
+// holds beyond what those give back.
+NetworkDocument DocumentOfNetwork(const Network& network);
 
-// The tables of a document; every cell not given is as at start-up (descriptions of code 0). Throws
-// ImportRefusal at the first fault.
-NetworkTables TablesOfDocument(const NetworkDocument& document);
+// The network of a document; every cell not given is as at start-up (descriptions of code 0).
+// Throws ImportRefusal at the first fault.
+Network NetworkOfDocument(const NetworkDocument& document);
 
 // A description's bytes as UTF-8 without its padding: as shown (code 0 as a blank) or exact
 // (code 0 as U+0000).

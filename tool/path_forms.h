@@ -19,7 +19,7 @@
 #include <span>
 #include <string_view>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "tool/block_output.h"
 #include "tool/number_forms.h"
 

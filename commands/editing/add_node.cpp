@@ -10,13 +10,6 @@
 namespace korvale {
 namespace {
 
-// The lowest number whose NodeTable entry is 0, or nothing when all are taken.
-std::optional<int> LowestFreeNode(const NetworkStore& store) {
-  for (int n = 1; n <= NODE_LIMIT; ++n)
-    if (store.NodeTable[n] == 0) return n;
-  return std::nullopt;
-}
-
 // The user's number: asked again below after "Too large or too small..." until it lies in 1 to
 // NODE_LIMIT as typed.
 int ReadNodeToAdd(Console& console) {
@@ -43,14 +36,13 @@ std::string ReadNewDescription(Console& console) {
 
 void AddNode(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  Network& network = program.network;
 
   if (!ConfirmCommand(console, "Add a node to the configuration,",
                       "is that what you want (Y/N)?"))
     return;
 
-  store.RecountNodes();
-  if (store.TopNode == 0) {
+  if (network.TopNode() == 0) {
     PrintAndPause(console, "No nodes in the system...");
     return;
   }
@@ -61,7 +53,7 @@ void AddNode(Program& program) {
     PrintPrompt(console, "Do you want system to find an unused node for you (Y/N)?");
     int n = 0;
     if (AskYesNo(console) == 'Y') {
-      const std::optional<int> free = LowestFreeNode(store);
+      const std::optional<int> free = network.LowestFreeNode();
       if (!free) {
         PrintAndPause(console, "All nodes in use...");
         return;
@@ -73,15 +65,15 @@ void AddNode(Program& program) {
       PrintAndPause(console, " for you.");
     } else {
       n = ReadNodeToAdd(console);
-      if (store.NodeTable[n] > 0) {
+      if (network.InUse(n)) {
         PrintAndPause(console, "Already in use...");
         continue;
       }
     }
 
     const std::string description = ReadNewDescription(console);
-    store.PutInUse(n);
-    store.StoreDescription(n, description);
+    network.PutInUse(n);
+    network.Describe(n, description);
 
     console.ClearScreen();
     console.MoveCursor(7, 1);

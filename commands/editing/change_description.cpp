@@ -10,7 +10,7 @@ namespace korvale {
 
 void ChangeDescription(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  Network& network = program.network;
 
   if (!ConfirmCommand(console, "Change a node description,",
                       "is that what you want (Y/N)?"))
@@ -28,20 +28,21 @@ void ChangeDescription(Program& program) {
     console.MoveCursor(7, 1);
     PrintPrompt(console, "Enter Node # for which a new description will be used:");
     const float typed = NumberFromText(console.ReadLine());
-    // The range is NODE_LIMIT, not TopNode: a free number below the limit is "not in configuration".
+    // The range is NODE_LIMIT, not the top node: a free number below the limit is "not in
+    // configuration".
     if (typed < 1 || typed > NODE_LIMIT) {
       PrintAndPause(console, "Out of range value...");
       continue;
     }
     const int node = *RoundToWhole(typed);
-    if (store.NodeTable[node] == 0) {
+    if (!network.InUse(node)) {
       PrintAndPause(console, "Node not in configuration...");
       continue;
     }
 
     console.PrintText("", Ending::LineEnd);
     console.PrintText("Description =", Ending::LineEnd);
-    console.PrintText(store.DescriptionOf(node), Ending::LineEnd);
+    console.PrintText(network.DescriptionOf(node), Ending::LineEnd);
 
     std::string description;
     for (;;) {
@@ -51,7 +52,7 @@ void ChangeDescription(Program& program) {
       if (description.size() <= ENTRY_LIMIT) break;
       console.PrintText("Greater than one line/80 characters...", Ending::LineEnd);
     }
-    store.StoreDescription(node, description);
+    network.Describe(node, description);
 
     console.ClearScreen();
     console.MoveCursor(7, 1);

@@ -9,10 +9,9 @@ namespace korvale {
 
 void ChangeLinkValue(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  Network& network = program.network;
 
   for (;;) {
-    store.RecountNodes();
     if (!ConfirmCommand(console, "Change a numeric value between two nodes,",
                         "is that what you want (Y/N)?"))
       return;
@@ -21,17 +20,17 @@ void ChangeLinkValue(Program& program) {
     console.MoveCursor(10, 1);
     PrintPrompt(console, "Enter 'From Node' node #:");
     const float typed_from = NumberFromText(console.ReadLine());
-    if (typed_from < 1 || typed_from > store.LastNode()) {
+    if (typed_from < 1 || typed_from > network.TopNode()) {
       PrintAndPause(console, "Invalid node...");
       continue;
     }
     const int from = *RoundToWhole(typed_from);
-    if (store.NodeTable[from] == 0) {
+    if (!network.InUse(from)) {
       PrintAndPause(console, "Not in configuration...");
       continue;
     }
     // Only END_MARK is refused here: a row at status 0 falls through to the slot search.
-    if (store.LinkTable[from][0] == END_MARK) {
+    if (network.Status(from).Unlinked()) {
       PrintAndPause(console, "It doesn't connect TO any other nodes...");
       continue;
     }
@@ -39,23 +38,20 @@ void ChangeLinkValue(Program& program) {
     console.PrintText("", Ending::LineEnd);
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to = RoundToWhole(NumberFromText(console.ReadLine()));
-    if (!to || *to < 1 || *to > store.LastNode()) {
+    if (!to || *to < 1 || *to > network.TopNode()) {
       PrintAndPause(console, "Invalid node...");
       continue;
     }
-    if (store.NodeTable[*to] == 0) {
+    if (!network.InUse(*to)) {
       PrintAndPause(console, "Not in configuration...");
       continue;
     }
-    bool linked = false;
-    for (int slot = 1; slot <= NODE_LIMIT; ++slot)
-      if (store.LinkTable[from][slot] == *to) linked = true;
-    if (!linked) {
+    if (!network.HasTarget(from, *to)) {
       PrintAndPause(console, "Nodes aren't directly connected/linked to one another...");
       continue;
     }
 
-    float& value = store.ValueTable[from][*to];
+    float value = network.Value(from, *to);
     char answer = 'N';
     while (answer == 'N') {
       console.PrintText("", Ending::LineEnd);
@@ -63,6 +59,7 @@ void ChangeLinkValue(Program& program) {
       console.PrintNumber(value, Ending::LineEnd);
       PrintPrompt(console, "Enter new numeric value:");
       value = NumberFromText(KeepNumericChars(console.ReadLine()));
+      network.SetValue(from, *to, value);
       console.PrintText("", Ending::LineEnd);
 
       const auto print_confirmation = [&] {

@@ -1,7 +1,5 @@
 #include "commands/editing/connect_nodes.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 
 #include "commands/editing/link_dialogue.h"
@@ -21,8 +19,7 @@ struct FromNode {
 // The FROM node, after the offer of the node list; nothing when the entry is refused.
 std::optional<FromNode> EnterFromNode(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
-  store.RecountNodes();
+  const Network& network = program.network;
   console.PrintText("", Ending::LineEnd);
   console.PrintText("", Ending::LineEnd);
   console.PrintText("Display current node list (Y/N)?", Ending::LineEnd);
@@ -30,12 +27,12 @@ std::optional<FromNode> EnterFromNode(Program& program) {
   console.PrintText("", Ending::LineEnd);
   PrintPrompt(console, "Enter the FROM node:");
   const float typed = NumberFromText(console.ReadLine());
-  if (typed < 1 || typed > store.LastNode()) {
+  if (typed < 1 || typed > network.TopNode()) {
     PrintAndPause(console, "Invalid node...");
     return std::nullopt;
   }
   const int node = *RoundToWhole(typed);
-  if (store.NodeTable[node] == 0) {
+  if (!network.InUse(node)) {
     PrintAndPause(console, "Not in your configuration...");
     return std::nullopt;
   }
@@ -46,14 +43,14 @@ enum class Answer { AnotherTarget, NextFrom, Finished };
 
 // Whether the FROM node connects to another TO node; on N, the closing question decides between
 // the next FROM node and the end of the command.
-Answer AskAnotherTarget(Console& console, const NetworkStore& store, const FromNode& from) {
+Answer AskAnotherTarget(Console& console, const Network& network, const FromNode& from) {
   for (;;) {
     console.PrintText("", Ending::LineEnd);
     console.SetColour(colours::Prompt);
     console.PrintText("Does Node #", Ending::Tight);
     console.PrintNumber(from.typed, Ending::LineEnd);
     console.SetColour(colours::Ordinary);
-    console.PrintText(store.DescriptionOf(from.node), Ending::LineEnd);
+    console.PrintText(network.DescriptionOf(from.node), Ending::LineEnd);
     console.PrintText("connect TO ANOTHER node (Y/N)?", Ending::LineEnd);
     const Key key = UpperKey(console.WaitKey());
     if (key == "Y") return Answer::AnotherTarget;
@@ -73,60 +70,34 @@ enum class Next { AnotherFrom, Introduction, End };
 // refused entry goes back to the introduction; a full row ends the command.
 Next ConnectTargets(Program& program, const FromNode& from) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  Network& network = program.network;
   for (;;) {
-    store.RecountNodes();
     console.PrintText("", Ending::LineEnd);
     console.SetColour(colours::Prompt);
     console.PrintText("Connect node#", Ending::Tight);
     console.PrintNumber(from.typed, Ending::Tight);
     console.PrintText(" TO what node number?", Ending::LineEnd);
     console.SetColour(colours::Ordinary);
-    console.PrintText(store.DescriptionOf(from.node), Ending::LineEnd);
+    console.PrintText(network.DescriptionOf(from.node), Ending::LineEnd);
     const float typed_to = NumberFromText(console.ReadLine());
 
-    if (typed_to == from.typed) {
-      PrintAndPause(console, "You entered the original node...");
-      return Next::Introduction;
-    }
-    if (typed_to < 1 || typed_to > store.LastNode()) {
-      PrintAndPause(console, "Invaid number...");
-      return Next::Introduction;
-    }
-    // The node the typed value designates: a value that rounds onto the FROM node or onto a
-    // target already in the row is refused like the node itself.
-    const int t = *RoundToWhole(typed_to);
-    if (t == from.node) {
-      PrintAndPause(console, "You entered the original node...");
-      return Next::Introduction;
-    }
-    if (store.NodeTable[from.node] < 1 || store.NodeTable[from.node] > store.TopNode) {
+    // The FROM node was accepted in use and nothing takes it out of use meanwhile: this guards
+    // the row all the same, and no refusal below depends on it.
+    if (!network.InUse(from.node)) {
       PrintAndPause(console, "Not valid...");
       return Next::Introduction;
     }
-    const auto& row = store.LinkTable[from.node];
-    const std::int16_t status = row[0];
-    if (status != 0 && status != END_MARK && std::find(row.begin() + 1, row.end(), t) != row.end()) {
-      console.PrintText("", Ending::LineEnd);
-      PrintPrompt(console, "It is already connected.");
-      PressAnyKey(console);
+    if (CheckTarget(program, from.typed, from.node, typed_to, "Invaid number...") != TargetCheck::Accepted)
       return Next::Introduction;
-    }
-    const auto free_slot = std::find(row.begin() + 1, row.end(), std::int16_t{0});
-    if (free_slot == row.end()) {
-      console.PrintText("Node ", Ending::Tight);
-      console.PrintNumber(from.typed, Ending::Tight);
-      console.PrintText(" has used its limit of", Ending::Tight);
-      console.PrintNumber(NODE_LIMIT, Ending::Tight);
-      PrintAndPause(console, " links to it.");
+    const int t = *RoundToWhole(typed_to);
+    if (!network.LinkInLowestEmptySlot(from.node, t)) {
+      ShowSlotLimit(console, from.typed);
       return Next::End;
     }
-
-    store.StoreLink(from.node, static_cast<int>(free_slot - row.begin()), t);
     DescribeTargetNode(program, typed_to, t);
     EnterLinkValue(program, from.typed, from.node, typed_to, t);
 
-    const Answer answer = AskAnotherTarget(console, store, from);
+    const Answer answer = AskAnotherTarget(console, network, from);
     if (answer == Answer::Finished) return Next::End;
     if (answer == Answer::NextFrom) return Next::AnotherFrom;
   }
@@ -136,10 +107,9 @@ Next ConnectTargets(Program& program, const FromNode& from) {
 
 void ConnectNodes(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  const Network& network = program.network;
   console.ClearScreen();
-  store.RecountNodes();
-  if (store.TopNode == 0) {
+  if (network.TopNode() == 0) {
     PrintAndPause(console, "No nodes in the system...");
     return;
   }
@@ -161,7 +131,7 @@ void ConnectNodes(Program& program) {
         target_asked = false;
         console.ClearScreen();
         console.MoveCursor(12, 1);
-        const Answer answer = AskAnotherTarget(console, store, *from);
+        const Answer answer = AskAnotherTarget(console, network, *from);
         if (answer == Answer::Finished) return;
         if (answer == Answer::NextFrom) continue;
       }

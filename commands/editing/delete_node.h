@@ -5,11 +5,9 @@
 
 namespace korvale {
 
-// The existence check uses the typed number rounded; the removal compares stored numbers with the
-// number as typed, so a typed fraction passes the check and removes nothing. Emptied slots stay
-// where they are; a row that loses its only target gets status 0. Rows at END_MARK (shut-down
-// nodes among them) keep their targets; ValueTable, DescriptionTable and ShutDownList stay as they
-// are, and TopNode and NodeCount wait for the next RecountNodes. Ends with a cleared screen.
+// The existence check uses the typed number rounded; the deletion compares with the number as
+// typed, so a typed fraction passes the check and deletes nothing (Network::DeleteNodeTypedAs).
+// Ends with a cleared screen.
 void DeleteNode(Program& program);
 
 }  // namespace korvale

@@ -1,7 +1,5 @@
 #include "commands/editing/interconnection.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 
 #include "commands/editing/link_dialogue.h"
@@ -15,14 +13,14 @@ namespace {
 enum class Visit { NextNode, EndProcess };
 
 // The "connect TO another node" question, asked again after any key but Y or N.
-bool WantsAnotherLink(Console& console, const NetworkStore& store, int n) {
+bool WantsAnotherLink(Console& console, const Network& network, int n) {
   for (;;) {
     console.PrintText("", Ending::LineEnd);
     console.SetColour(colours::Prompt);
     console.PrintText("Does Node #", Ending::Tight);
     console.PrintNumber(n, Ending::LineEnd);
     console.SetColour(colours::Ordinary);
-    console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+    console.PrintText(network.DescriptionOf(n), Ending::LineEnd);
     console.PrintText("connect TO another node (Y/N)?", Ending::LineEnd);
     const Key key = UpperKey(console.WaitKey());
     if (key == "Y") return true;
@@ -35,51 +33,27 @@ bool WantsAnotherLink(Console& console, const NetworkStore& store, int n) {
 // another node. k is the number of links stored during this visit.
 std::optional<float> AskTarget(Program& program, int n, int k) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  const Network& network = program.network;
   for (;;) {
     console.PrintText("", Ending::LineEnd);
     console.PrintText("Display current node list (Y/N)?", Ending::LineEnd);
     if (AskYesNo(console) == 'Y') ShowNodesInUse(program);
-    store.RecountNodes();
     console.PrintText("", Ending::LineEnd);
     console.SetColour(colours::Prompt);
     console.PrintText("Connect node #", Ending::Tight);
     console.PrintNumber(n, Ending::Tight);
     console.PrintText(" TO what other node number?", Ending::LineEnd);
     console.SetColour(colours::Ordinary);
-    console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+    console.PrintText(network.DescriptionOf(n), Ending::LineEnd);
     const float target = NumberFromText(console.ReadLine());
 
-    // The range check uses the value as typed; the node it designates is its rounding, and a
-    // value that rounds onto n or onto a target already in the row is refused like the node itself.
-    if (target == static_cast<float>(n)) {
-      PrintAndPause(console, "You entered the original node...");
-      continue;
-    }
-    if (target < 1 || target > store.LastNode()) {
-      PrintAndPause(console, "Not valid...");
-      return std::nullopt;
-    }
-    const int t = *RoundToWhole(target);
-    if (t == n) {
-      PrintAndPause(console, "You entered the original node...");
-      continue;
-    }
-    const auto& row = store.LinkTable[n];
-    if (row[0] != 0 && row[0] != END_MARK && std::find(row.begin() + 1, row.end(), t) != row.end()) {
-      console.PrintText("", Ending::LineEnd);
-      PrintPrompt(console, "It is already connected.");
-      PressAnyKey(console);
-      continue;
-    }
+    const TargetCheck check = CheckTarget(program, static_cast<float>(n), n, target, "Not valid...");
+    if (check == TargetCheck::OutOfRange) return std::nullopt;
+    if (check != TargetCheck::Accepted) continue;
     // With distinct targets other than n a visit stores at most 49 links; the bound guards the
     // slot index all the same.
     if (k == NODE_LIMIT) {
-      console.PrintText("Node ", Ending::Tight);
-      console.PrintNumber(n, Ending::Tight);
-      console.PrintText(" has used its limit of", Ending::Tight);
-      console.PrintNumber(NODE_LIMIT, Ending::Tight);
-      PrintAndPause(console, " links to it.");
+      ShowSlotLimit(console, static_cast<float>(n));
       return std::nullopt;
     }
     return target;
@@ -90,14 +64,13 @@ std::optional<float> AskTarget(Program& program, int n, int k) {
 // and its value.
 Visit VisitNode(Program& program, int n) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  Network& network = program.network;
   int k = 0;
   console.ClearScreen();
   console.MoveCursor(12, 1);
   for (;;) {
-    store.RecountNodes();
-    if (store.NodeTable[n] == 0) return Visit::NextNode;
-    if (!WantsAnotherLink(console, store, n)) {
+    if (!network.InUse(n)) return Visit::NextNode;
+    if (!WantsAnotherLink(console, network, n)) {
       const auto ask_complete = [&] {
         PrintPrompt(console, "Have you now completed entire interconnection process (Y/N)?");
       };
@@ -108,7 +81,7 @@ Visit VisitNode(Program& program, int n) {
     if (!target) continue;
     const int t = *RoundToWhole(*target);
     ++k;
-    store.StoreLink(n, k, t);
+    network.LinkInSlot(n, k, t);
     DescribeTargetNode(program, *target, t);
     EnterLinkValue(program, static_cast<float>(n), n, *target, t);
   }
@@ -122,8 +95,8 @@ void RunInterconnectionProcess(Program& program) {
   console.MoveCursor(12, 1);
   PrintPrompt(console, "Interconnection process will now start.");
   PressAnyKey(console);
-  program.store.RecountNodes();
-  const int last = program.store.LastNode();
+  // The nodes in use as the process starts: a TO node it creates above them is not visited.
+  const int last = program.network.TopNode();
   for (int n = 1; n <= last; ++n)
     if (VisitNode(program, n) == Visit::EndProcess) return;
 }

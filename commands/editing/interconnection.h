@@ -5,9 +5,9 @@
 
 namespace korvale {
 
-// Visits nodes 1 to TopNode in order and, for each node in use, stores the links and values the user
-// gives, the k-th link of a visit in slot k. Each entry is stored as soon as it is accepted. Returns
-// after the last node or when the user says the process is complete.
+// Visits nodes 1 to the top node in order and, for each node in use, stores the links and values
+// the user gives, the k-th link of a visit in slot k. Each entry is stored as soon as it is
+// accepted. Returns after the last node or when the user says the process is complete.
 void RunInterconnectionProcess(Program& program);
 
 }  // namespace korvale

@@ -1,7 +1,5 @@
 #include "commands/editing/new_session.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,19 +12,11 @@ namespace {
 // Only these three spellings end the description loop; any other text is a description.
 bool IsEndWord(std::string_view line) { return line == "ENDX" || line == "Endx" || line == "endx"; }
 
-void EraseNode(NetworkStore& store, int n) {
-  store.LinkTable[n].fill(0);
-  store.ValueTable[n].fill(0.0F);
-  store.NodeTable[n] = 0;
-  store.ShutDownList[n] = 0;
-  store.StoreDescription(n, "");
-}
-
 }  // namespace
 
 void StartNewSession(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  Network& network = program.network;
 
   console.ClearScreen();
   console.MoveCursor(12, 1);
@@ -42,8 +32,7 @@ void StartNewSession(Program& program) {
   console.PrintText("INITIALIZING +5,000 COMBINATIONS FOR USE...", Ending::LineEnd);
   // No key is read before the next screen clears it: shown now, or never.
   console.Present();
-  store.RecountNodes();
-  for (int n = 1; n <= store.LastNode(); ++n) EraseNode(store, n);
+  network.EraseForNewSession();
 
   for (int n = 1; n <= NODE_LIMIT; ++n) {
     console.ClearScreen();
@@ -60,8 +49,8 @@ void StartNewSession(Program& program) {
       console.PrintText("Longer than 80...", Ending::LineEnd);
     }
     if (IsEndWord(line)) break;
-    store.PutInUse(n);
-    store.StoreDescription(n, line);
+    network.PutInUse(n);
+    network.Describe(n, line);
   }
 
   RunInterconnectionProcess(program);

@@ -5,8 +5,8 @@
 
 namespace korvale {
 
-// After a confirmation, clears rows 1 to TopNode of every table (entries above it stay as they are),
-// defines nodes from 1 up until ENDX or NODE_LIMIT, then runs the interconnection process.
+// After a confirmation, erases the network (Network::EraseForNewSession), defines nodes from 1 up
+// until ENDX or NODE_LIMIT, then runs the interconnection process.
 void StartNewSession(Program& program);
 
 }  // namespace korvale

@@ -1,5 +1,7 @@
 #include "commands/editing/shut_down.h"
 
+#include <string_view>
+
 #include "console/dialogue.h"
 #include "text/number_text.h"
 
@@ -7,107 +9,95 @@ namespace korvale {
 
 namespace {
 
-// Whether some entry of ShutDownList equals the number as typed: a fraction matches none.
-bool IsListed(const NetworkStore& store, float typed) {
-  for (int n = 1; n <= NODE_LIMIT; ++n)
-    if (store.ShutDownList[n] == typed) return true;
-  return false;
-}
-
 // "Shut down node list is...", then the listed numbers in node-number order, each bringing its own
 // blanks, then the pause.
 void ShowShutDownList(Program& program) {
   Console& console = program.console;
-  const auto& list = program.store.ShutDownList;
   console.ClearScreen();
   console.PrintText("Shut down node list is...", Ending::LineEnd);
-  for (int n = 1; n <= NODE_LIMIT; ++n)
-    if (list[n] != 0) console.PrintNumber(list[n], Ending::Tight);
+  for (int n : program.network.ShutDownNodes()) console.PrintNumber(n, Ending::Tight);
   PressAnyKey(console);
+}
+
+// What tells shutting a node down from reactivating it; the dialogue is the same.
+struct OutputSwitch {
+  std::string_view question;         // the opening question's first line
+  bool pause_without_list;           // N to the list question pauses too
+  std::string_view prompt;
+  bool needs_listed;                 // the node must be on the list (or must not)
+  std::string_view list_refusal;
+  bool (*refuses)(LinkStatus);       // the statuses the switch refuses
+  std::string_view status_refusal;
+  void (Network::*flip)(int);
+};
+
+// Opening question, the offer of the list, the node as typed (checked as typed against the top
+// node and the list, then rounded to the node), the checks and the switch; until N to the opening
+// question. Ends without clearing the screen.
+void SwitchOutput(Program& program, const OutputSwitch& to) {
+  Console& console = program.console;
+  Network& network = program.network;
+  for (;;) {
+    if (!ConfirmCommand(console, to.question, "is that what you want to do (Y/N)?")) return;
+
+    console.ClearScreen();
+    if (NoNodesInSystem(program)) return;
+
+    console.MoveCursor(12, 1);
+    console.PrintText("Display node 'shut down' list (Y/N)?", Ending::LineEnd);
+    if (AskYesNo(console) == 'Y')
+      ShowShutDownList(program);
+    else if (to.pause_without_list)
+      PressAnyKey(console);
+
+    console.ClearScreen();
+    console.MoveCursor(12, 1);
+    PrintPrompt(console, to.prompt);
+    const float typed = NumberFromText(console.ReadLine());
+    if (typed < 1 || typed > network.TopNode()) {
+      console.PrintText("Invalid...", Ending::LineEnd);
+    } else if (network.ShutDownListHolds(typed) != to.needs_listed) {
+      console.PrintText(to.list_refusal, Ending::LineEnd);
+    } else {
+      const int node = *RoundToWhole(typed);
+      if (!network.InUse(node)) {
+        console.PrintText("No such active node...", Ending::LineEnd);
+      } else if (to.refuses(network.Status(node))) {
+        console.PrintText(to.status_refusal, Ending::LineEnd);
+      } else {
+        (network.*to.flip)(node);
+      }
+    }
+    PressAnyKey(console);
+  }
 }
 
 }  // namespace
 
 void ShutDownNode(Program& program) {
-  Console& console = program.console;
-  NetworkStore& store = program.store;
-  for (;;) {
-    if (!ConfirmCommand(console, "Temporarily 'shut down' a nodes output,",
-                        "is that what you want to do (Y/N)?"))
-      return;
-
-    console.ClearScreen();
-    if (NoNodesInSystem(program)) return;
-
-    console.MoveCursor(12, 1);
-    console.PrintText("Display node 'shut down' list (Y/N)?", Ending::LineEnd);
-    if (AskYesNo(console) == 'Y') ShowShutDownList(program);
-
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    PrintPrompt(console, "Enter node # to be temporarily shut down:");
-    const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > store.LastNode()) {
-      console.PrintText("Invalid...", Ending::LineEnd);
-    } else if (IsListed(store, typed)) {
-      console.PrintText("Already shut down...", Ending::LineEnd);
-    } else {
-      const int node = *RoundToWhole(typed);
-      const std::int16_t status = store.LinkTable[node][0];
-      if (store.NodeTable[node] == 0) {
-        console.PrintText("No such active node...", Ending::LineEnd);
-      } else if (status == END_MARK || status == 0) {
-        console.PrintText("Can't shutdown, doesn't connect to anything...", Ending::LineEnd);
-      } else {
-        store.ShutDownList[node] = static_cast<std::int16_t>(node);
-        store.LinkTable[node][0] = END_MARK;
-      }
-    }
-    PressAnyKey(console);
-  }
+  SwitchOutput(program, OutputSwitch{
+      .question = "Temporarily 'shut down' a nodes output,",
+      .pause_without_list = false,
+      .prompt = "Enter node # to be temporarily shut down:",
+      .needs_listed = false,
+      .list_refusal = "Already shut down...",
+      .refuses = [](LinkStatus status) { return !status.InForce(); },
+      .status_refusal = "Can't shutdown, doesn't connect to anything...",
+      .flip = &Network::ShutDown,
+  });
 }
 
 void ReactivateNode(Program& program) {
-  Console& console = program.console;
-  NetworkStore& store = program.store;
-  for (;;) {
-    if (!ConfirmCommand(console, "Reactivate 'shut down' nodes,",
-                        "is that what you want to do (Y/N)?"))
-      return;
-
-    console.ClearScreen();
-    if (NoNodesInSystem(program)) return;
-
-    console.MoveCursor(12, 1);
-    console.PrintText("Display node 'shut down' list (Y/N)?", Ending::LineEnd);
-    // Either answer pauses: the list brings its own pause, N pauses below the question.
-    if (AskYesNo(console) == 'Y')
-      ShowShutDownList(program);
-    else
-      PressAnyKey(console);
-
-    console.ClearScreen();
-    console.MoveCursor(12, 1);
-    PrintPrompt(console, "Enter node # to be returned to normal:");
-    const float typed = NumberFromText(console.ReadLine());
-    if (typed < 1 || typed > store.LastNode()) {
-      console.PrintText("Invalid...", Ending::LineEnd);
-    } else if (!IsListed(store, typed)) {
-      console.PrintText("Node not found in 'turned off' list...", Ending::LineEnd);
-    } else {
-      const int node = *RoundToWhole(typed);
-      const std::int16_t status = store.LinkTable[node][0];
-      if (store.NodeTable[node] == 0) {
-        console.PrintText("No such active node...", Ending::LineEnd);
-      } else if (status == 1 || status == 0) {
-        console.PrintText("Either non-existant or already 'normal'...", Ending::LineEnd);
-      } else {
-        store.ShutDownList[node] = 0;
-        store.LinkTable[node][0] = 1;
-      }
-    }
-    PressAnyKey(console);
-  }
+  SwitchOutput(program, OutputSwitch{
+      .question = "Reactivate 'shut down' nodes,",
+      .pause_without_list = true,
+      .prompt = "Enter node # to be returned to normal:",
+      .needs_listed = true,
+      .list_refusal = "Node not found in 'turned off' list...",
+      .refuses = [](LinkStatus status) { return status.Linked() || status.Cleared(); },
+      .status_refusal = "Either non-existant or already 'normal'...",
+      .flip = &Network::Reactivate,
+  });
 }
 
 }  // namespace korvale

@@ -5,13 +5,13 @@
 
 namespace korvale {
 
-// Shuts down a node with links: ShutDownList(n) = n and its link status END_MARK. Typed numbers are
-// checked as typed against TopNode and the list, then rounded to the node. Repeats until N to the
-// opening question; ends without clearing the screen.
+// Shuts down a node whose links are in force (Network::ShutDown). Typed numbers are checked as
+// typed against the top node and the shut-down list, then rounded to the node. Repeats until N to
+// the opening question; ends without clearing the screen.
 void ShutDownNode(Program& program);
 
-// Returns a listed, shut-down node to normal: ShutDownList(n) = 0 and its link status 1. The same
-// checks and loop as ShutDownNode.
+// Returns a listed, shut-down node to normal (Network::Reactivate). The same checks and loop as
+// ShutDownNode.
 void ReactivateNode(Program& program);
 
 }  // namespace korvale

@@ -33,14 +33,14 @@ std::string FileSystemName(std::string_view typed) { return Cp437ToUtf8(typed); 
 // read and checked, the tables replaced, the message with the name as shown, the pause.
 void LoadFrom(Program& program, const std::string& path, std::string_view shown_name) {
   Console& console = program.console;
-  NetworkTables tables;
+  Network loaded;
   {
     InputFile file(path);
     PrintPrompt(console, "LOADING...");
-    tables = ReadNetworkFile(file);
+    loaded = ReadNetworkFile(file);
   }
-  // Only a file read and checked to its end reaches the store, so a failed load changes nothing.
-  ApplyTables(tables, program.store);
+  // Only a file read and checked to its end reaches the network, so a failed load changes nothing.
+  program.network.LoadKeepingShutDownList(loaded);
 
   console.PrintText("", Ending::LineEnd);
   console.PrintText("", Ending::LineEnd);
@@ -54,7 +54,6 @@ void LoadFrom(Program& program, const std::string& path, std::string_view shown_
 void SaveNetwork(Program& program) {
   program.traps.Install(Trap::SaveFailure);
   Console& console = program.console;
-  NetworkStore& store = program.store;
 
   if (!ConfirmCommand(console, "Save current configuration to disk,",
                       "is that what you want (Y/N)?"))
@@ -66,7 +65,7 @@ void SaveNetwork(Program& program) {
   const std::string name = AskFileName(console, "Enter up to an eight character file save name:");
   ReplacementFile file(FileSystemName(name));
   PrintPrompt(console, "SAVING...");
-  file.Write(NetworkFileBytes(TablesOf(store)));
+  file.Write(NetworkFileBytes(program.network));
   file.Commit();
 
   console.PrintText("", Ending::LineEnd);

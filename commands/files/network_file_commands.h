@@ -11,9 +11,9 @@ namespace korvale {
 // name as it was and shows "Retry-problem with saving...".
 void SaveNetwork(Program& program);
 
-// Menu command 10. Replaces DescriptionTable, LinkTable, ValueTable and NodeTable with those of the
-// file the user names, only once the whole file has been read and checked; a failure changes
-// nothing and shows "Retry-problem with loading...".
+// Menu command 10. Replaces the network with the one in the file the user names, all but the
+// shut-down list, only once the whole file has been read and checked; a failure changes nothing
+// and shows "Retry-problem with loading...".
 void LoadNetwork(Program& program);
 
 // The network file named on the program's command line, loaded after the title pages as menu

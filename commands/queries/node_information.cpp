@@ -12,9 +12,9 @@ namespace {
 
 // One entry of a list: the node number on its line, its description on the next. A slot entry
 // that is no node number has no description: its line stays empty.
-void PrintListEntry(Console& console, const NetworkStore& store, std::int16_t node) {
+void PrintListEntry(Console& console, const Network& network, int node) {
   console.PrintNumber(node, Ending::LineEnd);
-  console.PrintText(IsNodeNumber(node) ? store.DescriptionOf(node) : std::string_view(), Ending::LineEnd);
+  console.PrintText(IsNodeNumber(node) ? network.DescriptionOf(node) : std::string_view(), Ending::LineEnd);
 }
 
 // Before each entry: every tenth one starts a new screen.
@@ -28,7 +28,7 @@ void PageBefore(Console& console, int counter) {
 
 void ShowNodeInformation(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  const Network& network = program.network;
   if (!ConfirmCommand(console, "Show node information,", "is that what you want (Y/N)?")) return;
 
   for (;;) {
@@ -43,12 +43,12 @@ void ShowNodeInformation(Program& program) {
     const float typed = NumberFromText(line);
     const std::optional<std::int16_t> rounded = RoundToWhole(typed);
     // The rounded number must also be a node number: no table is read outside its bounds.
-    if (typed < 1 || typed > store.TopNode || !rounded || !IsNodeNumber(*rounded)) {
+    if (typed < 1 || typed > network.TopNode() || !rounded || !IsNodeNumber(*rounded)) {
       PrintAndPause(console, "Invalid entry...");
       continue;
     }
     const int n = *rounded;
-    if (store.NodeTable[n] == 0) {
+    if (!network.InUse(n)) {
       PrintAndPause(console, "Node not in current configuration...");
       continue;
     }
@@ -58,17 +58,15 @@ void ShowNodeInformation(Program& program) {
     console.PrintText("Information on Node #", Ending::Tight);
     console.PrintNumber(typed, Ending::LineEnd);
     console.SetColour(colours::Ordinary);
-    console.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+    console.PrintText(network.DescriptionOf(n), Ending::LineEnd);
     console.PrintText("connects to node/s:", Ending::LineEnd);
-    if (store.LinkTable[n][0] == END_MARK) {
+    if (network.Status(n).Unlinked()) {
       console.PrintText("none.", Ending::LineEnd);
     } else {
       int counter = 1;
-      for (int s = 1; s <= NODE_LIMIT; ++s) {
-        const std::int16_t target = store.LinkTable[n][s];
-        if (target == 0) continue;
+      for (const auto [slot, target] : network.Targets(n)) {
         PageBefore(console, counter);
-        PrintListEntry(console, store, target);
+        PrintListEntry(console, network, target);
         ++counter;
       }
     }
@@ -77,16 +75,11 @@ void ShowNodeInformation(Program& program) {
     console.ClearScreen();
     console.PrintText("'ASSOCIATED WITH' processing...", Ending::LineEnd);
     int counter = 1;
-    const int last = store.LastNode();
-    for (int i = 1; i <= last; ++i) {
-      if (store.LinkTable[i][0] == 0) continue;
-      for (int s = 1; s <= NODE_LIMIT; ++s) {
-        if (static_cast<float>(store.LinkTable[i][s]) != typed) continue;
-        PageBefore(console, counter);
-        PrintListEntry(console, store, static_cast<std::int16_t>(i));
-        ++counter;
-      }
-    }
+    network.ForEachSourceOf(typed, [&](int source) {
+      PageBefore(console, counter);
+      PrintListEntry(console, network, source);
+      ++counter;
+    });
     PressAnyKey(console);
   }
 }

@@ -8,7 +8,7 @@ namespace korvale {
 
 void ShowNodesInUse(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  const Network& network = program.network;
   console.ClearScreen();
   if (NoNodesInSystem(program)) return;
   int counter = 1;
@@ -17,13 +17,12 @@ void ShowNodesInUse(Program& program) {
                     Ending::LineEnd);
   PressAnyKey(console);
   console.ClearScreen();
-  for (int i = 1; i <= store.LastNode(); ++i) {
-    if (store.NodeTable[i] == 0) continue;
+  for (int i : network.NodesInUse()) {
     if (counter % 76 == 0) {
       PressAnyKey(console);
       console.ClearScreen();
     }
-    console.PrintNumber(store.NodeTable[i], Ending::NextZone);
+    console.PrintNumber(i, Ending::NextZone);
     ++counter;
   }
   PressAnyKey(console);
@@ -35,22 +34,20 @@ void ShowNodesInUse(Program& program) {
 
 void ListNodeDescriptions(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
-  store.RecountNodes();
+  const Network& network = program.network;
   console.ClearScreen();
   int counter = 1;
   PrintPrompt(console, "NODE DESCRIPTIONS:");
   console.PrintText(std::string(79, '-'), Ending::LineEnd);
-  for (int i = 1; i <= store.LastNode(); ++i) {
-    if (store.NodeTable[i] == 0) continue;
+  for (int i : network.NodesInUse()) {
     if (counter % 10 == 0) {
       PressAnyKey(console);
       console.ClearScreen();
     }
     console.PrintText("Node #", Ending::Tight);
-    console.PrintNumber(store.NodeTable[i], Ending::Tight);
+    console.PrintNumber(i, Ending::Tight);
     console.PrintText(" is", Ending::LineEnd);
-    console.PrintText(store.DescriptionOf(i), Ending::LineEnd);
+    console.PrintText(network.DescriptionOf(i), Ending::LineEnd);
     ++counter;
   }
   PressAnyKey(console);

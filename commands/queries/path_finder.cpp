@@ -11,8 +11,7 @@
 namespace korvale {
 namespace {
 
-// A typed node number rounded; nullopt when the rounded value is no node number, so that no table
-// is read outside its bounds whatever TopNode holds.
+// A typed node number rounded; nullopt when the rounded value is no node number.
 std::optional<std::int16_t> NodeOf(float value) {
   const std::optional<std::int16_t> node = RoundToWhole(value);
   if (!node || !IsNodeNumber(*node)) return std::nullopt;
@@ -56,7 +55,7 @@ void ShowSearching(Console& console) {
 
 void EnumeratePaths(Program& program, float from_value, std::int16_t to_node) {
   Console& console = program.console;
-  const auto paths = std::make_unique<PathEnumerator>(program.store, RoundToWhole(from_value).value_or(0),
+  const auto paths = std::make_unique<PathEnumerator>(program.network, RoundToWhole(from_value).value_or(0),
                                                       to_node);
   ShowSearching(console);
   int path_number = 0;
@@ -74,9 +73,8 @@ void EnumeratePaths(Program& program, float from_value, std::int16_t to_node) {
 
 void FindConnectPaths(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  const Network& network = program.network;
   for (;;) {
-    store.RecountNodes();
     if (!ConfirmCommand(console, "Find route between two nodes,",
                         "is that what you want (Y/N)?"))
       return;
@@ -86,15 +84,15 @@ void FindConnectPaths(Program& program) {
     PrintPrompt(console, "Enter 'From Node' node #:");
     const float from_value = NumberFromText(console.ReadLine());
     const std::optional<std::int16_t> from_node = NodeOf(from_value);
-    if (from_value < 1 || from_value > store.TopNode || !from_node) {
+    if (from_value < 1 || from_value > network.TopNode() || !from_node) {
       PrintAndPause(console, "Invalid node...");
       continue;
     }
-    if (store.NodeTable[*from_node] == 0) {
+    if (!network.InUse(*from_node)) {
       PrintAndPause(console, "Not in configuration...");
       continue;
     }
-    if (store.LinkTable[*from_node][0] == END_MARK) {
+    if (network.Status(*from_node).Unlinked()) {
       PrintAndPause(console, "It doesn't connect TO any other nodes...");
       continue;
     }
@@ -102,11 +100,11 @@ void FindConnectPaths(Program& program) {
     console.PrintText("", Ending::LineEnd);
     PrintPrompt(console, "Enter 'To Node' node #:");
     const std::optional<std::int16_t> to_node = NodeOf(NumberFromText(console.ReadLine()));
-    if (!to_node || *to_node > store.TopNode) {
+    if (!to_node || *to_node > network.TopNode()) {
       PrintAndPause(console, "Invalid node...");
       continue;
     }
-    if (store.NodeTable[*to_node] == 0) {
+    if (!network.InUse(*to_node)) {
       PrintAndPause(console, "Not in configuration...");
       continue;
     }

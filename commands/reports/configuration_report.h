@@ -5,8 +5,7 @@
 
 namespace korvale {
 
-// Runs under PrinterFailureTrap from its first step. Recounts TopNode and NodeCount; changes no
-// table.
+// Runs under the printer trap (Trap::PrinterFailure) from its first step; changes nothing.
 void PrintConfigurationReport(Program& program);
 
 }  // namespace korvale

@@ -18,7 +18,7 @@ int BoxIndent(int p) {
 
 void PrintSketchSheets(Program& program) {
   Console& console = program.console;
-  NetworkStore& store = program.store;
+  const Network& network = program.network;
 
   if (!ConfirmCommand(console, "PRINT node sketch sheets,", "is that what you want (Y/N)?")) return;
   console.PrintText("", Ending::LineEnd);
@@ -32,17 +32,15 @@ void PrintSketchSheets(Program& program) {
   printer.PrintHeading("NODE SKETCH WORKSHEETS  ");
   printer.PrintRule();
   int p = 0;
-  const int top = store.LastNode();
-  for (int n = 1; n <= top; ++n) {
-    if (store.NodeTable[n] == 0) continue;
-    printer.PrintText(store.DescriptionOf(n), Ending::LineEnd);
+  for (int n : network.NodesInUse()) {
+    printer.PrintText(network.DescriptionOf(n), Ending::LineEnd);
     if (++p == 4) p = 1;
     const int indent = BoxIndent(p);
     printer.PrintSpaces(indent);
     printer.PrintText("I----I", Ending::LineEnd);
     printer.PrintSpaces(indent);
     printer.PrintText("I ", Ending::Tight);
-    printer.PrintNumber(store.NodeTable[n], Ending::LineEnd);
+    printer.PrintNumber(n, Ending::LineEnd);
     printer.PrintSpaces(indent);
     printer.PrintText("I----I", Ending::LineEnd);
   }

@@ -5,8 +5,8 @@
 
 namespace korvale {
 
-// Asks for the paper before it looks at the store; PrinterFailureTrap is in force only from the
-// printing on. Recounts TopNode and NodeCount; changes no table.
+// Asks for the paper before it looks at the network; the printer trap (Trap::PrinterFailure) is in
+// force only from the printing on. Changes nothing.
 void PrintSketchSheets(Program& program);
 
 }  // namespace korvale

@@ -41,7 +41,7 @@
 #include "commands/traps.h"
 #include "console/console.h"
 #include "console/headless_device.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"

@@ -21,7 +21,7 @@
 #include "e2e/isolated_environment.h"
 #include "e2e/terminal_session.h"
 #include "korvale_version.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "storage/network_file.h"
 #include "support/menu_keys.h"
 #include "support/scratch_dir.h"

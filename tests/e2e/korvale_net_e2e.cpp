@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "e2e/tool_run.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "storage/network_file.h"
 #include "text/number_text.h"

@@ -23,7 +23,7 @@
 
 #include "e2e/tool_run.h"
 #include "korvale_version.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"

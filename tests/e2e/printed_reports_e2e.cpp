@@ -27,7 +27,7 @@
 #include "commands/reports/sketch_sheets.h"
 #include "console/headless_device.h"
 #include "e2e/terminal_session.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "storage/network_file.h"
 #include "support/menu_keys.h"
 #include "support/print_capture.h"

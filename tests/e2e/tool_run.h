@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e/isolated_environment.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "storage/network_file.h"
 #include "support/scratch_dir.h"
 

@@ -1,92 +1,102 @@
-// Networks the network file tests save and load, and ways to change the text of a file.
+// Networks the network file tests save and load, written cell by cell as a file holds them, and
+// ways to change the text of a file.
 #pragma once
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "network/network_store.h"
+#include "network/network.h"
 
 namespace korvale::testing {
 
+// A description cell: the text padded with blanks or cut to 80 bytes.
+inline void Describe(NetworkTables& tables, int n, std::string_view text) {
+  Description& entry = tables.DescriptionTable[static_cast<std::size_t>(n)];
+  entry.fill(' ');
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), DESCRIPTION_WIDTH), entry.begin());
+}
+
 // Nodes 1, 2 and 4: 1 links to 2 (slot 1, value .5) and to 4 (slot 3 after a hole, value -.25),
 // 2 has no links, 4 links to 1 with the value 1E+07. Node 3 has held nothing since start-up.
-inline NetworkStore SmallNetwork() {
-  NetworkStore store;
-  store.StoreDescription(1, "Start");
-  store.StoreDescription(2, "Sum, \"x\" and y");
-  store.StoreDescription(4, "");
-  store.NodeTable[1] = 1;
-  store.NodeTable[2] = 2;
-  store.NodeTable[4] = 4;
-  store.LinkTable[1][0] = 1;
-  store.LinkTable[1][1] = 2;
-  store.LinkTable[1][3] = 4;
-  store.ValueTable[1][2] = 0.5f;
-  store.ValueTable[1][4] = -0.25f;
-  store.LinkTable[2][0] = END_MARK;
-  store.LinkTable[4][0] = 1;
-  store.LinkTable[4][1] = 1;
-  store.ValueTable[4][1] = 1e7f;
-  return store;
+inline Network SmallNetwork() {
+  NetworkTables tables;
+  Describe(tables, 1, "Start");
+  Describe(tables, 2, "Sum, \"x\" and y");
+  Describe(tables, 4, "");
+  tables.NodeTable[1] = 1;
+  tables.NodeTable[2] = 2;
+  tables.NodeTable[4] = 4;
+  tables.LinkTable[1][0] = 1;
+  tables.LinkTable[1][1] = 2;
+  tables.LinkTable[1][3] = 4;
+  tables.ValueTable[1][2] = 0.5f;
+  tables.ValueTable[1][4] = -0.25f;
+  tables.LinkTable[2][0] = END_MARK;
+  tables.LinkTable[4][0] = 1;
+  tables.LinkTable[4][1] = 1;
+  tables.ValueTable[4][1] = 1e7f;
+  return Network::FromTables(tables);
 }
 
 // Every kind of cell a network holds: descriptions with NULs, blanks, commas, quotes and code page
 // 437 bytes; links in odd slots after holes; statuses 0, 1 and END_MARK; a shut-down node keeping
 // its targets; a value left behind by a removed link; negative, fractional and exponent-form values.
-inline NetworkStore SampleNetwork() {
-  NetworkStore store;
-  store.StoreDescription(1, "Input, \"raw\" signal");
-  store.StoreDescription(3, std::string("NUL\0inside", 10));
-  store.StoreDescription(4, "\xDC\xDF caf\x82 \xB0\xB1\xB2 \xC9\xCD\xBB \xFF");
-  store.StoreDescription(7, std::string(80, 'x'));
-  store.StoreDescription(9, "   leading blanks, trailing blanks   ");
-  store.StoreDescription(50, "Last node");
-  store.StoreDescription(12, "deleted node keeps its text");
-  for (int n : {1, 3, 4, 7, 9, 50}) store.NodeTable[n] = static_cast<std::int16_t>(n);
+inline Network SampleNetwork() {
+  NetworkTables tables;
+  Describe(tables, 1, "Input, \"raw\" signal");
+  Describe(tables, 3, std::string("NUL\0inside", 10));
+  Describe(tables, 4, "\xDC\xDF caf\x82 \xB0\xB1\xB2 \xC9\xCD\xBB \xFF");
+  Describe(tables, 7, std::string(80, 'x'));
+  Describe(tables, 9, "   leading blanks, trailing blanks   ");
+  Describe(tables, 50, "Last node");
+  Describe(tables, 12, "deleted node keeps its text");
+  for (int n : {1, 3, 4, 7, 9, 50}) tables.NodeTable[n] = static_cast<std::int16_t>(n);
 
-  store.LinkTable[1][0] = 1;
-  store.LinkTable[1][2] = 3;
-  store.LinkTable[1][5] = 7;
-  store.LinkTable[1][50] = 50;
-  store.ValueTable[1][3] = 0.5f;
-  store.ValueTable[1][7] = -2.25f;
-  store.ValueTable[1][50] = 1e7f;
-  store.LinkTable[3][0] = END_MARK;
-  store.LinkTable[4][0] = 0;  // lost its only link
-  store.ValueTable[4][12] = 3.5f;  // the value of a removed link stays
-  store.LinkTable[7][0] = 1;
-  store.LinkTable[7][1] = 1;
-  store.LinkTable[7][49] = 9;
-  store.ValueTable[7][1] = -1.234e-5f;
-  store.ValueTable[7][9] = 1.234568e7f;
-  store.LinkTable[9][0] = END_MARK;  // shut down: the targets stay
-  store.LinkTable[9][3] = 50;
-  store.LinkTable[9][4] = 1;
-  store.ValueTable[9][50] = 0.3333333f;
-  store.ValueTable[9][1] = -32768.0f;
-  store.LinkTable[50][0] = 1;
-  store.LinkTable[50][1] = 4;
-  store.ValueTable[50][4] = 0.0001234f;
-  return store;
+  tables.LinkTable[1][0] = 1;
+  tables.LinkTable[1][2] = 3;
+  tables.LinkTable[1][5] = 7;
+  tables.LinkTable[1][50] = 50;
+  tables.ValueTable[1][3] = 0.5f;
+  tables.ValueTable[1][7] = -2.25f;
+  tables.ValueTable[1][50] = 1e7f;
+  tables.LinkTable[3][0] = END_MARK;
+  tables.LinkTable[4][0] = 0;  // lost its only link
+  tables.ValueTable[4][12] = 3.5f;  // the value of a removed link stays
+  tables.LinkTable[7][0] = 1;
+  tables.LinkTable[7][1] = 1;
+  tables.LinkTable[7][49] = 9;
+  tables.ValueTable[7][1] = -1.234e-5f;
+  tables.ValueTable[7][9] = 1.234568e7f;
+  tables.LinkTable[9][0] = END_MARK;  // shut down: the targets stay
+  tables.LinkTable[9][3] = 50;
+  tables.LinkTable[9][4] = 1;
+  tables.ValueTable[9][50] = 0.3333333f;
+  tables.ValueTable[9][1] = -32768.0f;
+  tables.LinkTable[50][0] = 1;
+  tables.LinkTable[50][1] = 4;
+  tables.ValueTable[50][4] = 0.0001234f;
+  return Network::FromTables(tables);
 }
 
 // Every node in use and linked to every other, each value with all seven digits and an exponent:
 // the network whose file is about as long as a network file gets.
-inline NetworkStore FullNetwork() {
-  NetworkStore store;
+inline Network FullNetwork() {
+  NetworkTables tables;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.StoreDescription(n, "Node " + std::to_string(n) + std::string(70, '='));
-    store.LinkTable[n][0] = 1;
+    tables.NodeTable[n] = static_cast<std::int16_t>(n);
+    Describe(tables, n, "Node " + std::to_string(n) + std::string(70, '='));
+    tables.LinkTable[n][0] = 1;
     int slot = 0;
     for (int t = 1; t <= NODE_LIMIT; ++t) {
       if (t == n) continue;
-      store.LinkTable[n][++slot] = static_cast<std::int16_t>(t);
-      store.ValueTable[n][t] = -1.234567e-20f * static_cast<float>(n * NODE_LIMIT + t);
+      tables.LinkTable[n][++slot] = static_cast<std::int16_t>(t);
+      tables.ValueTable[n][t] = -1.234567e-20f * static_cast<float>(n * NODE_LIMIT + t);
     }
   }
-  return store;
+  return Network::FromTables(tables);
 }
 
 // The lines of a file split at CR LF; the last element is what follows the last line end.

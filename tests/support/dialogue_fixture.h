@@ -14,10 +14,10 @@ namespace korvale::testing {
 
 class DialogueFixture : public ProgramFixture {
  protected:
-  // The network builder's nodes, in this fixture's store.
-  void UseNode(int n) { testing::UseNode(store, n); }
-  void UseNodes(std::initializer_list<int> nodes) { testing::UseNodes(store, nodes); }
-  void UseNodes(int first, int last) { testing::UseNodes(store, first, last); }
+  // The network builder's nodes, in this fixture's network.
+  void UseNode(int n) { testing::UseNode(network, n); }
+  void UseNodes(std::initializer_list<int> nodes) { testing::UseNodes(network, nodes); }
+  void UseNodes(int first, int last) { testing::UseNodes(network, first, last); }
 
   // Runs the command until it waits for a key that the script does not hold; the screen then shows
   // that moment of the dialogue. The command is abandoned there: a later run starts it afresh.

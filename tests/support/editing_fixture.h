@@ -1,5 +1,5 @@
 // A dialogue fixture for the editing commands: links set up by hand, and whole runs of the commands
-// that leave the store in the states the other commands must read.
+// that leave the network in the states the other commands must read.
 #pragma once
 
 #include <algorithm>
@@ -17,15 +17,8 @@ namespace korvale::testing {
 
 class EditingFixture : public DialogueFixture {
  protected:
-  // The network builder's link, in this fixture's store.
-  void LinkInStore(int f, int t, float value = 0, int slot = 0) { testing::Link(store, f, t, value, slot); }
-
-  // A LinkTable row: the status, then the first slots; the rest empty.
-  static std::array<std::int16_t, NODE_LIMIT + 1> Slots(std::initializer_list<std::int16_t> front) {
-    std::array<std::int16_t, NODE_LIMIT + 1> row{};
-    std::copy(front.begin(), front.end(), row.begin());
-    return row;
-  }
+  // The network builder's link, in this fixture's network.
+  void LinkInNetwork(int f, int t, float value = 0, int slot = 0) { testing::Link(network, f, t, value, slot); }
 
   // One whole run of an editing command that acts on the typed number and is then left.
   void RunDelete(std::string_view typed) {

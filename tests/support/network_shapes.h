@@ -7,27 +7,21 @@
 #include <cstdint>
 #include <random>
 
-#include "network/network_store.h"
+#include "network/network.h"
 
 namespace korvale::testing {
 
 struct ShapedNetwork {
-  NetworkStore store;
+  Network network;
   int to = NODE_LIMIT;
 };
 
 // A link from from to to in from's lowest free slot, both nodes in use, from live.
-inline void AppendLink(NetworkStore& store, int from, int to, float value) {
+inline void AppendLink(Network& network, int from, int to, float value) {
   for (int n : {from, to})
-    if (store.NodeTable[n] == 0) {
-      store.NodeTable[n] = static_cast<std::int16_t>(n);
-      store.LinkTable[n][0] = END_MARK;
-    }
-  int slot = 1;
-  while (store.LinkTable[from][slot] != 0) ++slot;
-  store.LinkTable[from][0] = 1;
-  store.LinkTable[from][slot] = static_cast<std::int16_t>(to);
-  store.ValueTable[from][to] = value;
+    if (!network.InUse(n)) network.PutInUse(n);
+  network.LinkInLowestEmptySlot(from, to);
+  network.SetValue(from, to, value);
 }
 
 // 50 nodes, each linking to `links` distinct others chosen at random, values in -1 to 1. With 4
@@ -44,7 +38,7 @@ inline ShapedNetwork DenseNetwork(unsigned seed, int links = 4) {
       do t = node(rng);
       while (t == n || std::find(targets, targets + k, t) != targets + k);
       targets[k] = t;
-      AppendLink(net.store, n, t, value(rng));
+      AppendLink(net.network, n, t, value(rng));
     }
   }
   return net;
@@ -55,11 +49,11 @@ inline ShapedNetwork DenseNetwork(unsigned seed, int links = 4) {
 inline ShapedNetwork LayeredNetwork() {
   ShapedNetwork net;
   auto layer_node = [](int layer, int k) { return 2 + 6 * layer + k; };
-  for (int k = 0; k < 6; ++k) AppendLink(net.store, 1, layer_node(0, k), 0.5f);
+  for (int k = 0; k < 6; ++k) AppendLink(net.network, 1, layer_node(0, k), 0.5f);
   for (int layer = 0; layer + 1 < 8; ++layer)
     for (int k = 0; k < 6; ++k)
-      for (int j = 0; j < 6; ++j) AppendLink(net.store, layer_node(layer, k), layer_node(layer + 1, j), 0.25f);
-  for (int k = 0; k < 6; ++k) AppendLink(net.store, layer_node(7, k), 50, 1.0f);
+      for (int j = 0; j < 6; ++j) AppendLink(net.network, layer_node(layer, k), layer_node(layer + 1, j), 0.25f);
+  for (int k = 0; k < 6; ++k) AppendLink(net.network, layer_node(7, k), 50, 1.0f);
   return net;
 }
 
@@ -72,10 +66,10 @@ inline ShapedNetwork GridNetwork() {
   auto cell = [](int row, int column) { return 1 + 7 * row + column; };
   for (int row = 0; row < 7; ++row)
     for (int column = 0; column < 7; ++column) {
-      if (column + 1 < 7) AppendLink(net.store, cell(row, column), cell(row, column + 1), 1.0f);
-      if (row + 1 < 7) AppendLink(net.store, cell(row, column), cell(row + 1, column), 2.0f);
+      if (column + 1 < 7) AppendLink(net.network, cell(row, column), cell(row, column + 1), 1.0f);
+      if (row + 1 < 7) AppendLink(net.network, cell(row, column), cell(row + 1, column), 2.0f);
       if (row + 1 < 7 && column + 1 < 7)
-        AppendLink(net.store, cell(row, column), cell(row + 1, column + 1), 0.5f);
+        AppendLink(net.network, cell(row, column), cell(row + 1, column + 1), 0.5f);
     }
   return net;
 }
@@ -84,11 +78,11 @@ inline ShapedNetwork GridNetwork() {
 // for a search that does not prune.
 inline ShapedNetwork DeadEndNetwork() {
   ShapedNetwork net;
-  AppendLink(net.store, 1, 50, 1.0f);
+  AppendLink(net.network, 1, 50, 1.0f);
   for (int n = 2; n <= 49; ++n) {
-    AppendLink(net.store, 1, n, 1.0f);
+    AppendLink(net.network, 1, n, 1.0f);
     for (int m = 2; m <= 49; ++m)
-      if (m != n) AppendLink(net.store, n, m, 1.0f);
+      if (m != n) AppendLink(net.network, n, m, 1.0f);
   }
   return net;
 }
@@ -103,16 +97,16 @@ inline ShapedNetwork LadderNetwork(int spine, int trap, int m) {
   auto entry = [](int j) { return 2 + j; };
   auto spine_node = [m](int i) { return 2 + m + i; };
   auto trap_node = [m, spine](int i) { return 2 + m + spine + i; };
-  for (int j = 0; j < m; ++j) AppendLink(net.store, 1, entry(j), 1.0f);
-  for (int j = 0; j < m; ++j) AppendLink(net.store, entry(j), spine_node(0), 1.0f);
+  for (int j = 0; j < m; ++j) AppendLink(net.network, 1, entry(j), 1.0f);
+  for (int j = 0; j < m; ++j) AppendLink(net.network, entry(j), spine_node(0), 1.0f);
   for (int i = 0; i < spine; ++i) {
-    AppendLink(net.store, spine_node(i), trap_node(i % trap), 0.5f);
-    AppendLink(net.store, spine_node(i), i + 1 < spine ? spine_node(i + 1) : NODE_LIMIT, 0.25f);
+    AppendLink(net.network, spine_node(i), trap_node(i % trap), 0.5f);
+    AppendLink(net.network, spine_node(i), i + 1 < spine ? spine_node(i + 1) : NODE_LIMIT, 0.25f);
   }
   for (int i = 0; i < trap; ++i) {
-    AppendLink(net.store, trap_node(i), spine_node(0), 2.0f);
+    AppendLink(net.network, trap_node(i), spine_node(0), 2.0f);
     for (int j = 0; j < trap; ++j)
-      if (j != i) AppendLink(net.store, trap_node(i), trap_node(j), 0.75f);
+      if (j != i) AppendLink(net.network, trap_node(i), trap_node(j), 0.75f);
   }
   return net;
 }
@@ -123,10 +117,10 @@ inline ShapedNetwork ChainNetwork(int length, int m) {
   ShapedNetwork net;
   auto entry = [](int j) { return 2 + j; };
   auto chain_node = [m](int i) { return 2 + m + i; };
-  for (int j = 0; j < m; ++j) AppendLink(net.store, 1, entry(j), 1.0f);
-  for (int j = 0; j < m; ++j) AppendLink(net.store, entry(j), length > 0 ? chain_node(0) : NODE_LIMIT, 1.0f);
+  for (int j = 0; j < m; ++j) AppendLink(net.network, 1, entry(j), 1.0f);
+  for (int j = 0; j < m; ++j) AppendLink(net.network, entry(j), length > 0 ? chain_node(0) : NODE_LIMIT, 1.0f);
   for (int i = 0; i < length; ++i)
-    AppendLink(net.store, chain_node(i), i + 1 < length ? chain_node(i + 1) : NODE_LIMIT, 0.5f);
+    AppendLink(net.network, chain_node(i), i + 1 < length ? chain_node(i + 1) : NODE_LIMIT, 0.5f);
   return net;
 }
 

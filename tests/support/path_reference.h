@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
@@ -30,9 +30,9 @@ struct ListedPath {
 };
 
 // Every path the enumerator gives, or nullopt when there are more than limit.
-inline std::optional<std::vector<ListedPath>> EveryPath(const NetworkStore& store, int from, int to,
+inline std::optional<std::vector<ListedPath>> EveryPath(const Network& network, int from, int to,
                                                         std::size_t limit) {
-  PathEnumerator paths(store, from, to);
+  PathEnumerator paths(network, from, to);
   std::vector<ListedPath> found;
   while (paths.Next()) {
     if (found.size() == limit) return std::nullopt;
@@ -54,8 +54,8 @@ struct LoopShape {
 // 1, some END_MARK (shut down, slots kept), some 0 and some other live values. The values are of
 // one of four kinds, chosen per network: spread out, a few repeated ones (many equal Path Sums),
 // large and small together (sums that meet by rounding), or some at the edge of single precision
-// (sums that overflow).
-inline NetworkStore RandomLoopNetwork(std::mt19937& rng, const LoopShape& shape) {
+// (sums that overflow). Built through the cells, as a file may hold them.
+inline Network RandomLoopNetwork(std::mt19937& rng, const LoopShape& shape) {
   auto chance = [&rng](double p) { return std::bernoulli_distribution(p)(rng); };
   auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   std::vector<int> order(static_cast<std::size_t>(shape.nodes));
@@ -97,11 +97,11 @@ inline NetworkStore RandomLoopNetwork(std::mt19937& rng, const LoopShape& shape)
     }
   }
 
-  NetworkStore store;
+  NetworkTables tables;
   for (int n = 1; n <= shape.nodes; ++n) {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
+    tables.NodeTable[n] = static_cast<std::int16_t>(n);
     const int status = pick(0, 19);
-    store.LinkTable[n][0] = static_cast<std::int16_t>(status < 14 ? 1 : status < 16 ? END_MARK : status < 18 ? 0 : 7);
+    tables.LinkTable[n][0] = static_cast<std::int16_t>(status < 14 ? 1 : status < 16 ? END_MARK : status < 18 ? 0 : 7);
     std::vector<int>& own = targets[static_cast<std::size_t>(n)];
     if (!own.empty() && chance(0.15)) own.push_back(own[static_cast<std::size_t>(pick(0, static_cast<int>(own.size()) - 1))]);
     if (chance(0.03)) own.push_back(chance(0.5) ? -pick(1, 300) : NODE_LIMIT + pick(1, 300));
@@ -109,14 +109,14 @@ inline NetworkStore RandomLoopNetwork(std::mt19937& rng, const LoopShape& shape)
     std::iota(slots.begin(), slots.end(), 1);
     std::shuffle(slots.begin(), slots.end(), rng);
     for (std::size_t l = 0; l < own.size() && l < slots.size(); ++l) {
-      store.LinkTable[n][slots[l]] = static_cast<std::int16_t>(own[l]);
-      if (IsNodeNumber(own[l])) store.ValueTable[n][own[l]] = value();
+      tables.LinkTable[n][slots[l]] = static_cast<std::int16_t>(own[l]);
+      if (IsNodeNumber(own[l])) tables.ValueTable[n][own[l]] = value();
     }
   }
-  return store;
+  return Network::FromTables(tables);
 }
 
-// Calls check(store, from, to, listed) with every path listed, for pairs of nodes of networks
+// Calls check(network, from, to, listed) with every path listed, for pairs of nodes of networks
 // drawn at random, the given number of each shape, that have from 1 to limit paths: every pair of
 // a network of up to 12 nodes, about one in ten of larger ones. Stops at a failure.
 template <typename Check>
@@ -125,13 +125,13 @@ void ForRandomPairs(unsigned seed, std::initializer_list<LoopShape> shapes, int 
   std::mt19937 rng(seed);
   for (const LoopShape& shape : shapes) {
     for (int net = 0; net < networks; ++net) {
-      const NetworkStore store = RandomLoopNetwork(rng, shape);
+      const Network network = RandomLoopNetwork(rng, shape);
       for (int from = 1; from <= shape.nodes; ++from) {
         for (int to = 1; to <= shape.nodes; ++to) {
           if (shape.nodes > 12 && (from * 7 + to) % 11 != 0) continue;
-          const auto listed = EveryPath(store, from, to, limit);
+          const auto listed = EveryPath(network, from, to, limit);
           if (!listed || listed->empty()) continue;
-          check(store, from, to, *listed);
+          check(network, from, to, *listed);
           if (::testing::Test::HasFailure()) return;
         }
       }
@@ -139,16 +139,15 @@ void ForRandomPairs(unsigned seed, std::initializer_list<LoopShape> shapes, int 
   }
 }
 
-// Calls check(store, from, to, listed) for every pair of nodes of the saved fixtures: the demo
+// Calls check(network, from, to, listed) for every pair of nodes of the saved fixtures: the demo
 // network and the network file tests' samples.
 template <typename Check>
 void ForFixturePairs(Check&& check) {
-  NetworkStore demo;
-  ApplyTables(ReadNetworkFile(KORVALE_DEMO_NETWORK), demo);
-  for (const NetworkStore& store : {demo, SampleNetwork(), SmallNetwork()})
+  const Network demo = ReadNetworkFile(KORVALE_DEMO_NETWORK);
+  for (const Network& network : {demo, SampleNetwork(), SmallNetwork()})
     for (int from = 1; from <= NODE_LIMIT; ++from)
       for (int to = 1; to <= NODE_LIMIT; ++to) {
-        check(store, from, to, *EveryPath(store, from, to, SIZE_MAX));
+        check(network, from, to, *EveryPath(network, from, to, SIZE_MAX));
         if (::testing::Test::HasFailure()) return;
       }
 }

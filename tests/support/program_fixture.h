@@ -10,7 +10,7 @@
 #include "commands/traps.h"
 #include "console/console.h"
 #include "console/headless_device.h"
-#include "network/network_store.h"
+#include "network/network.h"
 #include "support/print_capture.h"
 
 namespace korvale::testing {
@@ -36,11 +36,11 @@ class ProgramFixture : public ::testing::Test {
 
   HeadlessDevice device;
   Console console{device};
-  NetworkStore store;
+  Network network;
   TrapState traps;
   // Printed reports land here, never on a real printer.
   CaptureDestination capture;
-  Program program{console, store, traps, capture};
+  Program program{console, network, traps, capture};
 };
 
 }  // namespace korvale::testing

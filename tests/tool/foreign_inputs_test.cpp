@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "storage/network_file.h"
 #include "tool/csv_format.h"
 #include "tool/graphml_format.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
 #include "tool/csv_format.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "network/network_store.h"
+#include "network/network.h"
 #include "network/path_enumerator.h"
 #include "text/number_text.h"
 #include "tool/block_output.h"

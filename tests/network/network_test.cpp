@@ -1,4 +1,4 @@
-#include "network/network_store.h"
+#include "network/network.h"
 
 #include <gtest/gtest.h>
 
