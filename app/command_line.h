@@ -20,9 +20,8 @@ struct CommandLine {
 // anywhere; «--» ends them. One FILE at most.
 CommandLine ParseCommandLine(int argc, char* argv[]);
 
-// The texts of --help and --version, each ending with a line end. korvale-net's version text is
-// the same but for the program's name.
+// The text of --help, ending with a line end. --version shows VersionText("korvale")
+// (text/version_text.h).
 std::string HelpText();
-std::string VersionText(std::string_view program = "korvale");
 
 }  // namespace korvale

@@ -23,6 +23,7 @@
 #include "network/network.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_device.h"
+#include "text/version_text.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int main(int argc, char* argv[]) {
   const CommandLine command_line = ParseCommandLine(argc, argv);
   switch (command_line.action) {
     case CommandLine::Action::Help: return PrintOut(HelpText());
-    case CommandLine::Action::Version: return PrintOut(VersionText());
+    case CommandLine::Action::Version: return PrintOut(VersionText("korvale"));
     case CommandLine::Action::Refuse:
       std::fprintf(stderr, "korvale: %s\n", command_line.refusal.c_str());
       return EXIT_USAGE;

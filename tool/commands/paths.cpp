@@ -1,0 +1,184 @@
+// korvale-net paths: the paths from one node to another as the path finder lists them, or only how
+// many there are, or only the strongest or weakest.
+#include <unistd.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "counting/path_count.h"
+#include "counting/path_ranking.h"
+#include "network/path_enumerator.h"
+#include "tool/block_output.h"
+#include "tool/commands/net_command.h"
+#include "tool/path_forms.h"
+#include "tool/progress_line.h"
+
+namespace korvale {
+namespace {
+
+// The limits of a count or a ranking: while paths are listed one by one (where the network's
+// components do not help), the progress line shows, Ctrl-C ends the run with the count so far, and
+// the listing stops once more than limit paths are found.
+PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t limit) {
+  return {.component_work = COMPONENT_WORK, .watch = [&progress, limit](std::uint64_t found) {
+            if (progress && ProgressLine::Pending()) {
+              if (ProgressLine::Interrupted()) progress->EndInterrupted(found);
+              progress->Show(found);
+            }
+            return found <= limit;
+          }};
+}
+
+// How many paths there are, without listing them where the network's components allow.
+void CountOnly(const Network& network, int from, int to, std::uint64_t limit, PathForm form) {
+  std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
+  const PathCount count = CountPaths(network, from, to, Watched(progress, limit));
+  progress.reset();
+  const bool cut_short = count.paths > limit;
+  const std::string shown = cut_short ? std::to_string(limit) : count.paths.get_str();
+  WriteOut(form != PathForm::Text       ? shown + "\n"
+           : shown == "1"               ? shown + " path" + (cut_short ? " (limit reached)\n" : "\n")
+                                        : shown + " paths" + (cut_short ? " (limit reached)\n" : "\n"));
+}
+
+// The best paths by Path Sum, each with its number in the path finder's order; in the text form
+// then how many they are of how many.
+void RankedOnly(const Network& network, int from, int to, std::size_t best, PathRanking ranking, PathForm form) {
+  std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
+  const RankedPaths ranked = RankPaths(network, from, to, best, ranking, Watched(progress, UINT64_MAX));
+  progress.reset();
+  BlockOutput out(STDOUT_FILENO);
+  PathWriter writer(form, out);
+  writer.Begin();
+  for (const RankedPath& path : ranked.paths) writer.WriteNumbered(path.number.get_str(), path.nodes, path.sum);
+  if (form == PathForm::Text) {
+    const std::string of = ranked.paths.empty()   ? ""
+                           : ranking == PathRanking::Strongest ? std::to_string(ranked.paths.size()) + " strongest of "
+                                                               : std::to_string(ranked.paths.size()) + " weakest of ";
+    out.Append(of + ranked.paths_found.get_str() + (ranked.paths_found == 1 ? " path\n" : " paths\n"));
+  }
+  out.Flush();
+}
+
+int RunPaths(const Arguments& args) {
+  std::vector<std::string> operands = args.operands;
+  // --strongest and --weakest take K attached («--strongest=3»), or as the next argument where that
+  // cannot be an operand, FILE FROM TO standing beside it («--strongest 3»).
+  std::optional<PathRanking> ranking;
+  std::size_t best = 1;
+  for (const auto& [option, kind] : {std::pair{"strongest", PathRanking::Strongest}, std::pair{"weakest", PathRanking::Weakest}}) {
+    if (!args.Has(option)) continue;
+    if (ranking) throw UsageError("--strongest and --weakest exclude each other");
+    ranking = kind;
+    std::string text = args.Value(option);
+    const auto followed = args.followed_by.find(option);
+    if (text.empty() && followed != args.followed_by.end() && operands.size() == 4) {
+      text = operands[followed->second];
+      operands.erase(operands.begin() + static_cast<std::ptrdiff_t>(followed->second));
+    }
+    if (text.empty()) continue;
+    const std::optional<std::uint64_t> value = WholeNumber(text, SIZE_MAX);
+    if (!value || *value == 0)
+      throw UsageError("--" + std::string(option) + " must be a whole number of paths from 1, not '" + text + "'");
+    best = static_cast<std::size_t>(*value);
+  }
+  if (operands.size() != 3) throw UsageError("paths needs FILE FROM TO");
+  const std::string& path = operands[0];
+  const int from = NodeOperand("FROM", operands[1]);
+  const int to = NodeOperand("TO", operands[2]);
+  std::uint64_t limit = UINT64_MAX;
+  if (args.Has("limit")) {
+    const std::string& text = args.Value("limit");
+    const std::optional<std::uint64_t> value = WholeNumber(text, UINT64_MAX);
+    if (!value) throw UsageError("--limit must be a whole number of paths, not '" + text + "'");
+    limit = *value;
+  }
+  PathForm form = PathForm::Text;
+  if (args.Has("format")) {
+    const std::optional<PathForm> named = PathFormNamed(args.Value("format"));
+    if (!named) throw UsageError("--format must be text, tsv or json, not '" + args.Value("format") + "'");
+    form = *named;
+  }
+  const bool count_only = args.Has("count");
+  if (ranking && (count_only || args.Has("limit")))
+    throw UsageError(std::string(count_only ? "--count" : "--limit") + " goes with neither --strongest nor --weakest");
+  if (from == to) throw UsageError("FROM and TO are the same node");
+
+  const Network network = LoadedNetwork(path);
+  for (const int node : {from, to})
+    if (!network.InUse(node))
+      throw InputError("node " + std::to_string(node) + " is not in use in " + path);
+  if (count_only) {
+    CountOnly(network, from, to, limit, form);
+    return 0;
+  }
+  if (ranking) {
+    RankedOnly(network, from, to, best, *ranking, form);
+    return 0;
+  }
+
+  // Paths exactly as the program's path finder shows them, one at a time. A listing that goes to
+  // the terminal shows by itself that it runs: the progress line is for the other cases.
+  const bool listing_to_terminal = ::isatty(STDOUT_FILENO) == 1;
+  std::optional<ProgressLine> progress;
+  if (!listing_to_terminal) progress.emplace(STDERR_FILENO);
+  BlockOutput out(STDOUT_FILENO, ProgressLine::GiveUp());
+  PathWriter writer(form, out);
+  PathEnumerator paths(network, from, to);
+  std::uint64_t found = 0;
+  try {
+    writer.Begin();
+    while (found < limit && paths.Next()) {
+      ++found;
+      writer.Write(found, paths.PathList(), paths.PathSum());
+      if (progress && ProgressLine::Pending()) {
+        if (ProgressLine::Interrupted()) {
+          out.Flush();
+          progress->EndInterrupted(found);
+        }
+        progress->Show(found);
+      }
+    }
+    const bool cut_short = found == limit && paths.Next();
+    progress.reset();  // its line cleared before the count is written
+    if (form == PathForm::Text)
+      out.Append(std::to_string(found) + (found == 1 ? " path" : " paths") + (cut_short ? " (limit reached)" : "") + "\n");
+    out.Flush();
+  } catch (const OutputInterrupted&) {
+    if (progress) progress->EndInterrupted(found, true);  // a blocked write given up at a second Ctrl-C
+  }
+  return 0;
+}
+
+constexpr OptionRule PATHS_OPTIONS[] = {{"limit", required_argument},     {"count", no_argument},
+                                        {"format", required_argument},    {"strongest", optional_argument},
+                                        {"weakest", optional_argument}};
+
+}  // namespace
+
+const NetCommand PATHS_COMMAND = {
+    "paths",
+    "paths FILE FROM TO [--limit N] [--count] [--strongest[=K] | --weakest[=K]] [--format F]",
+    "    Lists the paths from node FROM to node TO of the network saved in FILE, in the\n"
+    "    order the path finder (menu command 16) shows them, one a line: the nodes, the\n"
+    "    number of links and the Path Sum (\"1 3 4  links=2  sum=.5\"); then the number of\n"
+    "    paths.\n"
+    "    --format F  text (as above), tsv (a header, then number, nodes, links and sum a\n"
+    "                row) or json (JSON Lines: {\"number\":1,\"nodes\":[1,3,4],\"links\":2,\n"
+    "                \"sum\":0.5}); tsv and json hold the paths alone, without the count\n"
+    "    --limit N   list at most N paths\n"
+    "    --count     print only the number of paths (in tsv and json the bare number),\n"
+    "                exact however many, counted without listing them where the\n"
+    "                network's loops are small\n"
+    "    --strongest[=K], --weakest[=K]\n"
+    "                only the K paths (1 unless given) of the greatest or the smallest\n"
+    "                Path Sum, best first, each with its number in the path finder's order\n"
+    "                (\"1 2 4  links=2  sum=3.5  number=2\"); equal sums in that order\n",
+    PATHS_OPTIONS,
+    RunPaths,
+};
+
+}  // namespace korvale
