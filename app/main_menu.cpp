@@ -82,7 +82,7 @@ void RunUnderTrap(Program& program, const std::function<void(Program&)>& command
   } catch (const StepFailure&) {
     const Trap trap = program.traps.InForce();
     if (trap == Trap::None) throw;
-    if (trap == Trap::General) return;  // a failure no step could skip: the command ends
+    if (trap == Trap::GeneralTrap) return;  // a failure no step could skip: the command ends
     // The network file, if open, was closed as the failure left the command.
     program.console.PrintText(TrapMessage(trap), Ending::LineEnd);
     PressAnyKey(program.console);
@@ -90,7 +90,7 @@ void RunUnderTrap(Program& program, const std::function<void(Program&)>& command
 }
 
 bool MenuPass(Program& program, MenuEntries entries) {
-  program.traps.Install(Trap::General);
+  program.traps.Install(Trap::GeneralTrap);
   DrawMenu(program.console, entries);
   std::string choice = program.console.WaitKey();
   // A cursor or function key is no command: a new pass starts at once, without a second key.

@@ -34,13 +34,13 @@ std::string MenuEntryText(MenuEntries entries, std::size_t index);
 // (the program ends with a normal exit).
 void MainMenu(Program& program, MenuEntries entries);
 
-// One pass: installs GeneralTrap, draws the menu, reads the choice and runs its command under the
-// trap in force. Returns false when the user has quit.
+// One pass: installs Trap::GeneralTrap, draws the menu, reads the choice and runs its command under
+// the trap in force. Returns false when the user has quit.
 bool MenuPass(Program& program, MenuEntries entries);
 
 // Runs a command (or any step that installs a command trap first); a failure under a command trap
-// prints the trap's message and pauses. Under GeneralTrap a failure that reaches here ends the
-// command silently.
+// prints the trap's message and pauses. Under Trap::GeneralTrap a failure that reaches here ends
+// the command silently.
 void RunUnderTrap(Program& program, const std::function<void(Program&)>& command);
 
 // Draws the finished menu (rows 1 to 23 after its final scroll): the entries from row 5 down.

@@ -1,8 +1,8 @@
 // Failure traps: one is in force at a time; installing one replaces the one in force.
 //
-// A step the platform cannot carry out throws StepFailure. Under GeneralTrap a failing console step
-// is skipped where it fails; under the three command traps the failure abandons the running command
-// and the main menu shows the trap's message (see RunUnderTrap in app/main_menu.h).
+// A step the platform cannot carry out throws StepFailure. Under Trap::GeneralTrap a failing console
+// step is skipped where it fails; under the three command traps the failure abandons the running
+// command and travels on to whoever runs the command, which shows the trap's message.
 #pragma once
 
 #include <string_view>
@@ -12,9 +12,9 @@
 
 namespace korvale {
 
-enum class Trap { None, General, SaveFailure, LoadFailure, PrinterFailure };
+enum class Trap { None, GeneralTrap, SaveFailureTrap, LoadFailureTrap, PrinterFailureTrap };
 
-// The message a command trap prints, or "" for GeneralTrap and no trap.
+// The message a command trap prints, or "" for Trap::GeneralTrap and no trap.
 std::string_view TrapMessage(Trap trap);
 
 class TrapState : public StepFailureHandler {
@@ -22,7 +22,8 @@ class TrapState : public StepFailureHandler {
   void Install(Trap trap) { in_force_ = trap; }
   Trap InForce() const { return in_force_; }
 
-  // Console steps: skipped under GeneralTrap, otherwise the failure travels on as StepFailure.
+  // Console steps: skipped under Trap::GeneralTrap, otherwise the failure travels on as
+  // StepFailure.
   void StepFailed(std::string_view what) override;
 
  private:

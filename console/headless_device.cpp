@@ -30,7 +30,6 @@ ClockReading HeadlessDevice::clock() const {
 
 void HeadlessDevice::Present(const Screen& screen) {
   last_screen_ = &screen;
-  ++presents_;
 }
 
 Key HeadlessDevice::ReadKey(bool wait) {

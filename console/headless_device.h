@@ -29,7 +29,6 @@ class HeadlessDevice : public ConsoleDevice {
   std::size_t keys_left() const { return keys_.size(); }
   void set_clock(ClockReading reading);
   ClockReading clock() const;
-  int presents() const { return presents_; }
 
   void Present(const Screen& screen) override;
   Key ReadKey(bool wait) override;
@@ -39,7 +38,6 @@ class HeadlessDevice : public ConsoleDevice {
  private:
   std::deque<Key> keys_;
   const Screen* last_screen_ = nullptr;
-  int presents_ = 0;
   // The clock as milliseconds since the day's midnight, on the date set.
   ClockReading date_{};
   std::chrono::milliseconds time_{0};

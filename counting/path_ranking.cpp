@@ -412,8 +412,8 @@ enum class Outcome { Ranked, OutOfBudget, TooClose };
 // every other by more than rounding can take away (as values at random mostly do): that one alone
 // is kept at each node, told by its sum and the node it comes from, and no order of beginnings is
 // ever asked for. Node after node in topological order, each node's best goes on along its links.
-// The values are read from the whole network, so the network need not hold them. TooClose where two come
-// nearer at some node. The path found is left in best (without its number) and the slots it
+// The values are read from the whole network, so the path network need not hold them. TooClose
+// where two come nearer at some node. The path found is left in best (without its number) and the slots it
 // takes, one for each link, in slots.
 Outcome RankClearlyAhead(const Network& whole, const PathNetwork& network, PathRanking ranking,
                          WorkBudget& budget, RankedPath& best, std::array<std::int8_t, NODE_LIMIT>& slots) {

@@ -6,9 +6,6 @@
 #include <cmath>
 
 namespace korvale {
-namespace {
-
-}  // namespace
 
 PathEnumerator::PathEnumerator(const Network& network, int from_node, int to_node) : to_(to_node) {
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) {

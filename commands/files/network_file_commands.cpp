@@ -52,7 +52,7 @@ void LoadFrom(Program& program, const std::string& path, std::string_view shown_
 }  // namespace
 
 void SaveNetwork(Program& program) {
-  program.traps.Install(Trap::SaveFailure);
+  program.traps.Install(Trap::SaveFailureTrap);
   Console& console = program.console;
 
   if (!ConfirmCommand(console, "Save current configuration to disk,",
@@ -75,7 +75,7 @@ void SaveNetwork(Program& program) {
 }
 
 void LoadNetwork(Program& program) {
-  program.traps.Install(Trap::LoadFailure);
+  program.traps.Install(Trap::LoadFailureTrap);
   Console& console = program.console;
 
   if (!ConfirmCommand(console, "Load a 'previously saved' file,",
@@ -87,7 +87,7 @@ void LoadNetwork(Program& program) {
 }
 
 void LoadNetworkAtStart(Program& program, const std::string& path) {
-  program.traps.Install(Trap::LoadFailure);
+  program.traps.Install(Trap::LoadFailureTrap);
   program.console.ClearScreen();
   program.console.MoveCursor(12, 1);
   LoadFrom(program, path, Utf8ToCp437(path));

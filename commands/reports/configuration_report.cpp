@@ -28,7 +28,7 @@ void PrintConfigurationReport(Program& program) {
   Console& console = program.console;
   const Network& network = program.network;
 
-  program.traps.Install(Trap::PrinterFailure);
+  program.traps.Install(Trap::PrinterFailureTrap);
   if (NoNodesInSystem(program)) return;
   if (!ConfirmCommand(console, "Print all configuration information ,",
                       "Is this what you want (Y/N)?"))

@@ -5,7 +5,7 @@
 
 namespace korvale {
 
-// Runs under the printer trap (Trap::PrinterFailure) from its first step; changes nothing.
+// Runs under Trap::PrinterFailureTrap from its first step; changes nothing.
 void PrintConfigurationReport(Program& program);
 
 }  // namespace korvale

@@ -27,7 +27,7 @@ void PrintSketchSheets(Program& program) {
   PressAnyKey(console);
   if (NoNodesInSystem(program)) return;
 
-  program.traps.Install(Trap::PrinterFailure);
+  program.traps.Install(Trap::PrinterFailureTrap);
   Printer printer(program, "NODE SKETCH WORKSHEETS");
   printer.PrintHeading("NODE SKETCH WORKSHEETS  ");
   printer.PrintRule();

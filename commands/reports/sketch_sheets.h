@@ -5,8 +5,8 @@
 
 namespace korvale {
 
-// Asks for the paper before it looks at the network; the printer trap (Trap::PrinterFailure) is in
-// force only from the printing on. Changes nothing.
+// Asks for the paper before it looks at the network; Trap::PrinterFailureTrap is in force only from
+// the printing on. Changes nothing.
 void PrintSketchSheets(Program& program);
 
 }  // namespace korvale

@@ -117,7 +117,7 @@ TEST_F(MainMenuTest, ChoosingACommandRunsItAndTheNextPassRedrawsTheMenu) {
   Type("x");
   EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
   EXPECT_EQ(RowTrimmed(1), "No nodes in system...");
-  EXPECT_EQ(traps.InForce(), Trap::General);
+  EXPECT_EQ(traps.InForce(), Trap::GeneralTrap);
 }
 
 TEST_F(MainMenuTest, QuitWithYOrTheSpaceBarShowsTheFarewellBand) {
@@ -162,7 +162,7 @@ TEST_F(MainMenuTest, QuitQuestionAsksAgainOnOtherKeysAndNReturnsToTheMenu) {
 // A command whose third step fails while the given trap is in force.
 template <Trap trap>
 void FailingCommand(Program& program) {
-  if (trap != Trap::General) program.traps.Install(trap);
+  if (trap != Trap::GeneralTrap) program.traps.Install(trap);
   program.console.ClearScreen();
   program.console.MoveCursor(12, 1);
   program.console.SetColour(12, 0);
@@ -172,9 +172,9 @@ void FailingCommand(Program& program) {
 
 TEST_F(MainMenuTest, CommandTrapsPrintTheirMessageAtThePrintPositionThenPause) {
   const struct { Command command; const char* message; } cases[] = {
-      {FailingCommand<Trap::SaveFailure>, "Retry-problem with saving..."},
-      {FailingCommand<Trap::LoadFailure>, "Retry-problem with loading..."},
-      {FailingCommand<Trap::PrinterFailure>, "Printer problem..."},
+      {FailingCommand<Trap::SaveFailureTrap>, "Retry-problem with saving..."},
+      {FailingCommand<Trap::LoadFailureTrap>, "Retry-problem with loading..."},
+      {FailingCommand<Trap::PrinterFailureTrap>, "Printer problem..."},
   };
   for (const auto& c : cases) {
     Type("k");
@@ -187,19 +187,19 @@ TEST_F(MainMenuTest, CommandTrapsPrintTheirMessageAtThePrintPositionThenPause) {
     // The next pass installs GeneralTrap again and draws the menu.
     Type("1\r");
     EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
-    EXPECT_EQ(traps.InForce(), Trap::General);
+    EXPECT_EQ(traps.InForce(), Trap::GeneralTrap);
   }
 }
 
 TEST_F(MainMenuTest, FailureThatNoStepCanSkipEndsTheCommandSilentlyUnderGeneralTrap) {
-  Run(FailingCommand<Trap::General>);
+  Run(FailingCommand<Trap::GeneralTrap>);
   EXPECT_EQ(RowTrimmed(12), "SAVING...");
   EXPECT_EQ(RowTrimmed(13), "");
 }
 
 TEST_F(MainMenuTest, FailureBeforeAnyTrapEndsTheProgram) {
   traps.Install(Trap::None);
-  EXPECT_THROW(RunUnderTrap(program, FailingCommand<Trap::General>), StepFailure);
+  EXPECT_THROW(RunUnderTrap(program, FailingCommand<Trap::GeneralTrap>), StepFailure);
 }
 
 TEST(Dialogue, YesNoQuestionTakesOnlyYOrNAndShowsNothing) {

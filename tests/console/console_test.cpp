@@ -130,7 +130,7 @@ TEST_F(ConsoleTest, NumbersCarryTheirOwnBlanks) {
 }
 
 TEST_F(ConsoleTest, FailingStepIsSkippedUnderGeneralTrap) {
-  traps.Install(Trap::General);
+  traps.Install(Trap::GeneralTrap);
   console.MoveCursor(5, 5);
   console.MoveCursor(25, 1);
   console.SetColour(16, 0);
@@ -140,7 +140,7 @@ TEST_F(ConsoleTest, FailingStepIsSkippedUnderGeneralTrap) {
 }
 
 TEST_F(ConsoleTest, FailingStepTravelsUnderCommandTraps) {
-  traps.Install(Trap::SaveFailure);
+  traps.Install(Trap::SaveFailureTrap);
   EXPECT_THROW(console.MoveCursor(0, 1), StepFailure);
   traps.Install(Trap::None);
   EXPECT_THROW(console.SetColour(7, -1), StepFailure);

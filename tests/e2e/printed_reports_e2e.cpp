@@ -139,7 +139,7 @@ std::string ExpectedJob(const NetworkTables& tables, Command command, const Cloc
   CaptureDestination capture;
   Program program{console, store, traps, capture};
   device.Type("y ");
-  traps.Install(Trap::General);
+  traps.Install(Trap::GeneralTrap);
   RunUnderTrap(program, command);
   if (capture.jobs().size() != 1 || !capture.jobs()[0].finished)
     throw std::logic_error("the headless report printed no whole job");

@@ -7,7 +7,7 @@ namespace korvale::testing {
 void ProgramFixture::Run(Command command) {
   // As the menu leaves it: a run abandoned at a pause must not leave its red to the next one.
   console.SetColour(colours::Ordinary);
-  traps.Install(Trap::General);
+  traps.Install(Trap::GeneralTrap);
   RunUnderTrap(program, command);
 }
 

@@ -386,7 +386,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
 
     Type("00");
     ASSERT_TRUE(MenuPass(program, MENU_ENTRIES));
-    EXPECT_EQ(traps.InForce(), Trap::General);
+    EXPECT_EQ(traps.InForce(), Trap::GeneralTrap);
     EXPECT_NE(Row(1).find("KORVALE"), std::string::npos) << Dump();
     EXPECT_EQ(RowTrimmed(23), std::string(20, ' ') + "Enter desired TWO digit number...");
   }

@@ -197,7 +197,7 @@ TEST_F(ConfigurationReport, APrinterFailureShowsTheTrapMessageAndKeepsWhatWasPri
     capture.fail_at_finish = c.at_finish;
     Type("y k");  // the question, the paper pause, the trap's pause
     Run(PrintConfigurationReport);
-    EXPECT_EQ(traps.InForce(), Trap::PrinterFailure) << c.name;
+    EXPECT_EQ(traps.InForce(), Trap::PrinterFailureTrap) << c.name;
     EXPECT_EQ(RowTrimmed(15), "Printer problem...") << c.name << "\n" << Dump();
     EXPECT_EQ(RowTrimmed(17), "Press any key to continue...") << c.name;
     EXPECT_EQ(device.keys_left(), 0u) << c.name;

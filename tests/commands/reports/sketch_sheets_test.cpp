@@ -74,7 +74,7 @@ TEST_F(SketchSheets, AsksForThePaperBeforeLookingForNodes) {
   EXPECT_EQ(RowTrimmed(21), "Press any key to continue...");
   EXPECT_EQ(device.keys_left(), 0u);
   EXPECT_TRUE(capture.jobs().empty());
-  EXPECT_EQ(traps.InForce(), Trap::General) << "the printer trap comes only with the printing";
+  EXPECT_EQ(traps.InForce(), Trap::GeneralTrap) << "the printer trap comes only with the printing";
 }
 
 TEST_F(SketchSheets, NPrintsNothingAndShowsNothingMore) {
