@@ -156,7 +156,7 @@ TerminalDevice::TerminalDevice() {
   termios modes{};
   const bool have_modes = tcgetattr(STDOUT_FILENO, &modes) == 0;
   if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw std::runtime_error("the terminal could not be taken over");
+    throw Failure("the terminal could not be taken over");
   g_curses_active = 1;
   if (have_modes) TerminalTaken(STDOUT_FILENO, modes);
   PrepareCrashRestoration();

@@ -13,18 +13,19 @@
 
 #include "console/console.h"
 #include "terminal/key_decoder.h"
+#include "text/failures.h"
 
 namespace korvale {
 
 // The terminal's input has ended (the terminal was closed): the program cannot go on.
-class InputClosed : public std::runtime_error {
+class InputClosed : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 class TerminalDevice : public ConsoleDevice {
  public:
-  // Takes over the terminal; throws std::runtime_error when there is none to take.
+  // Takes over the terminal; throws Failure when there is none to take.
   TerminalDevice();
   ~TerminalDevice() override;
   TerminalDevice(const TerminalDevice&) = delete;

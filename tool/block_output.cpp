@@ -9,7 +9,7 @@
 namespace korvale {
 
 OutputFailure::OutputFailure(int error)
-    : std::runtime_error(std::string("cannot write the output: ") + std::strerror(error)) {}
+    : Failure(std::string("cannot write the output: ") + std::strerror(error)) {}
 
 BlockOutput::BlockOutput(int fd, const volatile std::sig_atomic_t* give_up)
     : fd_(fd), give_up_(give_up), buffer_(new char[BLOCK]) {}

@@ -13,17 +13,19 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "text/failures.h"
+
 namespace korvale {
 
 // what() is «cannot write the output: No space left on device».
-class OutputFailure : public std::runtime_error {
+class OutputFailure : public Failure {
  public:
   explicit OutputFailure(int error);
 };
 
-class OutputInterrupted : public std::runtime_error {
+class OutputInterrupted : public Failure {
  public:
-  OutputInterrupted() : std::runtime_error("interrupted") {}
+  OutputInterrupted() : Failure("interrupted") {}
 };
 
 class BlockOutput {

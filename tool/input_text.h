@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/failures.h"
+
 namespace korvale {
 
 // More than any network's exchange form needs (a full network's JSON is under 400 KiB); input
@@ -12,9 +14,9 @@ namespace korvale {
 inline constexpr std::size_t INPUT_LIMIT = std::size_t{16} << 20;
 
 // what() is «NAME: No such file or directory» or «NAME: larger than 16 MiB ...».
-class InputTextError : public std::runtime_error {
+class InputTextError : public Failure {
  public:
-  using std::runtime_error::runtime_error;
+  using Failure::Failure;
 };
 
 // The name an input goes by in messages: «standard input» for «-».

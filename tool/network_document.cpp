@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "storage/network_file.h"
 #include "text/code_page_437.h"
 
 namespace korvale {
@@ -93,7 +94,7 @@ Place Place::Member(std::string_view name) const {
 }
 
 ImportRefusal::ImportRefusal(const Place& place, const std::string& reason)
-    : std::runtime_error(place.where.empty() ? reason : place.where + ": " + reason) {}
+    : Failure(place.where.empty() ? reason : place.where + ": " + reason) {}
 
 std::string ShownDescriptionText(std::string_view bytes) {
   std::string text = Cp437ToUtf8(bytes);  // code 0 shows as a blank, and is padding as well

@@ -1,13 +1,13 @@
-// A network as the exchange formats carry it, and its way to and from the tables of a network file.
+// A network as the exchange formats carry it, and its way to and from the network.
 //
 // The document holds what other tools read: the nodes in use (number, description, link state) and
 // their links (from, to, value, slot). Beside them, `kept` holds every other cell a network file
 // carries: descriptions of numbers not in use, link statuses that no state name tells, targets that
 // are no link between two nodes in use (a shut-down node keeps its link to a node deleted since),
-// values of links since removed. So tables → document → tables gives back every cell, and a file
-// exported and imported again is the same to the byte.
+// values of links since removed. So network → document → network gives back every cell, and a
+// file exported and imported again is the same to the byte.
 //
-// Building tables from a document checks it the way the program's own commands would have built the
+// Building the network of a document checks it the way the program's own commands would have built the
 // network, and refuses, naming the place, what no network can be: more than 50 nodes, a node number
 // outside 1 to 50 or listed twice, a description of more than 80 characters or with a character code
 // page 437 lacks (or one of the two, ◙ and →, that a network file cannot hold in a line), a link of a
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "network/network.h"
-#include "storage/network_file.h"
+#include "text/failures.h"
 
 namespace korvale {
 
@@ -45,7 +45,7 @@ struct Place {
 };
 
 // what() is «place: reason».
-class ImportRefusal : public std::runtime_error {
+class ImportRefusal : public Failure {
  public:
   ImportRefusal(const Place& place, const std::string& reason);
 };
