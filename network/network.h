@@ -120,6 +120,8 @@ class TargetList {
   };
   Iterator begin() const { return Iterator(slots_, 0); }
   Iterator end() const { return Iterator(slots_, NODE_LIMIT); }
+  // Whether every slot is empty.
+  bool empty() const { return begin() == end(); }
 
  private:
   std::span<const std::int16_t, NODE_LIMIT> slots_;

@@ -29,11 +29,6 @@ std::string DotString(std::string_view text) {
   return quoted + '"';
 }
 
-bool HasTargets(const Network& network, int node) {
-  const TargetList targets = network.Targets(node);
-  return targets.begin() != targets.end();
-}
-
 // Up to this many links dot's layered drawing takes well under a second; beyond, its time grows
 // so fast (minutes at a few hundred links) that the picture is left to sfdp, which draws even a
 // network of 2,500 links in a second or two.
@@ -67,7 +62,7 @@ std::string NetworkDot(const Network& network) {
     if (status.Cleared()) {
       label += "\n(no links)";
       marks = ", style=dotted, tooltip=\"link status 0\"";
-    } else if (status.Unlinked() && HasTargets(network, n)) {
+    } else if (status.Unlinked() && !network.Targets(n).empty()) {
       marks = ", tooltip=\"output shut down\"";
     }
     out += "  " + id + " [label=" + DotString(label) + marks + "];\n";

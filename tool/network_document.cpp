@@ -146,7 +146,7 @@ NetworkDocument DocumentOfNetwork(const Network& given) {
   NetworkDocument document;
   for (int n : given.NodesInUse()) {
     const TargetList targets = given.Targets(n);
-    const bool has_targets = targets.begin() != targets.end();
+    const bool has_targets = !targets.empty();
     const LinkStatus status = given.Status(n);
     LinkState state = LinkState::Linked;  // also for a status other than 0, 1 and END_MARK, kept below
     if (status.Unlinked()) state = has_targets ? LinkState::ShutDown : LinkState::WithoutLinks;
