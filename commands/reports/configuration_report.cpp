@@ -11,7 +11,7 @@ namespace {
 // The connection lines of node n, the same in both connection sections: its status first, as a
 // line of its own only where it is END_MARK ("Nothing else.") or a number other than 0 and 1, which
 // is taken for a target (and passed over when it is no node number); then its targets in slot
-// order, a shut-down node's kept targets included.
+// order, a shut-down node's kept targets included (one that is no node number passed over too).
 template <class PrintTarget>
 void PrintConnections(Printer& printer, const Network& network, int n, PrintTarget print_target) {
   const LinkStatus status = network.Status(n);
@@ -19,7 +19,8 @@ void PrintConnections(Printer& printer, const Network& network, int n, PrintTarg
     printer.PrintText("Nothing else.", Ending::LineEnd);
   else if (!status.Cleared() && !status.Linked() && IsNodeNumber(status.Value()))
     print_target(status.Value());
-  for (const auto [slot, target] : network.Targets(n)) print_target(target);
+  for (const auto [slot, target] : network.Targets(n))
+    if (IsNodeNumber(target)) print_target(target);
 }
 
 }  // namespace
