@@ -15,52 +15,52 @@ namespace {
 constexpr std::size_t LISTING_LIMIT = 4000;  // pairs with more paths are not compared
 
 // Each node links to every higher-numbered node, in ascending slots: 2^(last - 2) paths from 1 to last.
-NetworkStore EveryHigherNode(int last) {
-  NetworkStore store;
+Network EveryHigherNode(int last) {
+  Network network;
   for (int n = 1; n < last; ++n)
-    for (int m = n + 1; m <= last; ++m) LinkNodes(store, n, m - n, m, 1.0f);
-  return store;
+    for (int m = n + 1; m <= last; ++m) LinkNodes(network, n, m - n, m, 1.0f);
+  return network;
 }
 
 // Nodes 1 to last in a chain, each row holding the next node in every slot: 50^(last - 1) paths.
-NetworkStore FullChain(int last) {
-  NetworkStore store;
+Network FullChain(int last) {
+  Network network;
   for (int n = 1; n < last; ++n)
-    for (int slot = 1; slot <= NODE_LIMIT; ++slot) LinkNodes(store, n, slot, n + 1, 1.0f);
-  return store;
+    for (int slot = 1; slot <= NODE_LIMIT; ++slot) LinkNodes(network, n, slot, n + 1, 1.0f);
+  return network;
 }
 
 // Node 1 links to every node of the first of a row of groups of four nodes; the nodes of a group
 // all link to each other and to every node of the next group; those of the last link to to.
-NetworkStore CliqueRow(int groups, int to) {
-  NetworkStore store;
+Network CliqueRow(int groups, int to) {
+  Network network;
   auto member = [](int group, int k) { return 2 + 4 * group + k; };
-  for (int k = 0; k < 4; ++k) LinkNodes(store, 1, k + 1, member(0, k), 0.5f);
+  for (int k = 0; k < 4; ++k) LinkNodes(network, 1, k + 1, member(0, k), 0.5f);
   for (int g = 0; g < groups; ++g)
     for (int k = 0; k < 4; ++k) {
       int slot = 1;
       for (int j = 0; j < 4; ++j)
-        if (j != k) LinkNodes(store, member(g, k), slot++, member(g, j), 0.25f);
+        if (j != k) LinkNodes(network, member(g, k), slot++, member(g, j), 0.25f);
       if (g + 1 < groups) {
-        for (int j = 0; j < 4; ++j) LinkNodes(store, member(g, k), slot++, member(g + 1, j), 1.0f);
+        for (int j = 0; j < 4; ++j) LinkNodes(network, member(g, k), slot++, member(g + 1, j), 1.0f);
       } else {
-        LinkNodes(store, member(g, k), slot, to, 2.0f);
+        LinkNodes(network, member(g, k), slot, to, 2.0f);
       }
     }
-  return store;
+  return network;
 }
 
 // Nodes 2 to size + 1 all link to each other; 1 links to each, each links to to.
-NetworkStore Clique(int size, int to) {
-  NetworkStore store;
+Network Clique(int size, int to) {
+  Network network;
   for (int n = 2; n <= size + 1; ++n) {
-    LinkNodes(store, 1, n - 1, n);
+    LinkNodes(network, 1, n - 1, n);
     int slot = 1;
     for (int m = 2; m <= size + 1; ++m)
-      if (m != n) LinkNodes(store, n, slot++, m);
-    LinkNodes(store, n, slot, to);
+      if (m != n) LinkNodes(network, n, slot++, m);
+    LinkNodes(network, n, slot, to);
   }
-  return store;
+  return network;
 }
 
 mpz_class Power(unsigned long base, unsigned long exponent) {
@@ -75,13 +75,13 @@ TEST(CountPaths, AgreesWithListingOnRandomNetworks) {
                  {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
                   LoopShape{50, 6, 0.05, 0.002}, LoopShape{50, 12, 0.03, 0.0}, LoopShape{12, 1, 0.35, 0.0},
                   LoopShape{30, 1, 0.15, 0.0}},
-                 20, LISTING_LIMIT, [&](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
-                   const PathCount count = CountPaths(store, from, to);
+                 20, LISTING_LIMIT, [&](const Network& network, int from, int to, const std::vector<ListedPath>& listed) {
+                   const PathCount count = CountPaths(network, from, to);
                    EXPECT_EQ(count.paths, listed.size()) << from << " to " << to;
                    EXPECT_TRUE(count.complete);
                    // A budget too small for most components: the count comes out the same, by listing.
                    if ((from + to) % 4 == 0) {
-                     EXPECT_EQ(CountPaths(store, from, to, {.component_work = 40, .watch = {}}).paths, listed.size());
+                     EXPECT_EQ(CountPaths(network, from, to, {.component_work = 40, .watch = {}}).paths, listed.size());
                    }
                    ++compared;
                    if (!count.listed) ++by_components;
@@ -92,15 +92,15 @@ TEST(CountPaths, AgreesWithListingOnRandomNetworks) {
 }
 
 TEST(CountPaths, AgreesWithListingOnTheFixtures) {
-  ForFixturePairs([](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
-    EXPECT_EQ(CountPaths(store, from, to).paths, listed.size()) << from << " to " << to;
+  ForFixturePairs([](const Network& network, int from, int to, const std::vector<ListedPath>& listed) {
+    EXPECT_EQ(CountPaths(network, from, to).paths, listed.size()) << from << " to " << to;
   });
 }
 
 TEST(CountPaths, CountsBeyondAnyMachineWordExactly) {
   struct Case {
-    std::string network;
-    NetworkStore store;
+    std::string name;
+    Network network;
     int from, to;
     mpz_class paths;
   };
@@ -116,16 +116,16 @@ TEST(CountPaths, CountsBeyondAnyMachineWordExactly) {
       {"a chain of 50 repeating targets", FullChain(50), 1, 50, Power(50, 49)},
   };
   for (const Case& c : cases) {
-    const PathCount count = CountPaths(c.store, c.from, c.to);
-    EXPECT_EQ(count.paths, c.paths) << c.network;
-    EXPECT_FALSE(count.listed) << c.network;
+    const PathCount count = CountPaths(c.network, c.from, c.to);
+    EXPECT_EQ(count.paths, c.paths) << c.name;
+    EXPECT_FALSE(count.listed) << c.name;
   }
 }
 
 TEST(CountPaths, ListsWhereComponentsDoNotHelp) {
   struct Case {
-    std::string network;
-    NetworkStore store;
+    std::string name;
+    Network network;
     int to;
     std::uint64_t component_work;
     bool listed;
@@ -139,16 +139,16 @@ TEST(CountPaths, ListsWhereComponentsDoNotHelp) {
       {"no loops at all, no budget", EveryHigherNode(20), 20, 0, false, 1UL << 18},
   };
   for (const Case& c : cases) {
-    const PathCount count = CountPaths(c.store, 1, c.to, {.component_work = c.component_work, .watch = {}});
-    EXPECT_EQ(count.paths, c.paths) << c.network;
-    EXPECT_EQ(count.listed, c.listed) << c.network;
+    const PathCount count = CountPaths(c.network, 1, c.to, {.component_work = c.component_work, .watch = {}});
+    EXPECT_EQ(count.paths, c.paths) << c.name;
+    EXPECT_EQ(count.listed, c.listed) << c.name;
   }
 }
 
 TEST(CountPaths, TheWatchSeesTheListingAndCanStopIt) {
-  const NetworkStore store = Clique(8, 50);  // 109,600 paths
+  const Network network = Clique(8, 50);  // 109,600 paths
   std::vector<std::uint64_t> told;
-  const PathCount all = CountPaths(store, 1, 50, {.watch = [&told](std::uint64_t paths) {
+  const PathCount all = CountPaths(network, 1, 50, {.watch = [&told](std::uint64_t paths) {
                                                     told.push_back(paths);
                                                     return true;
                                                   }});
@@ -156,7 +156,7 @@ TEST(CountPaths, TheWatchSeesTheListingAndCanStopIt) {
   EXPECT_TRUE(all.listed && all.complete);
   EXPECT_EQ(told, (std::vector<std::uint64_t>{16384, 32768, 49152, 65536, 81920, 98304}));
 
-  const PathCount stopped = CountPaths(store, 1, 50, {.watch = [](std::uint64_t) { return false; }});
+  const PathCount stopped = CountPaths(network, 1, 50, {.watch = [](std::uint64_t) { return false; }});
   EXPECT_EQ(stopped.paths, LISTING_WATCH_PATHS);
   EXPECT_FALSE(stopped.complete);
 }

@@ -45,9 +45,9 @@ std::vector<ListedPath> AsListed(const RankedPaths& ranked) {
 }
 
 // Compares the ranking with the listing; true when it came by components.
-bool ExpectRankedAsListed(const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed,
+bool ExpectRankedAsListed(const Network& network, int from, int to, const std::vector<ListedPath>& listed,
                           std::size_t k, PathRanking ranking, const PathSearchLimits& limits = {}) {
-  const RankedPaths ranked = RankPaths(store, from, to, k, ranking, limits);
+  const RankedPaths ranked = RankPaths(network, from, to, k, ranking, limits);
   const std::vector<ListedPath> found = AsListed(ranked), expected = ListedBest(listed, k, ranking);
   if (found != expected)
     ADD_FAILURE() << from << " to " << to << ", best " << k
@@ -64,45 +64,45 @@ TEST(RankPaths, AgreesWithListingOnRandomNetworks) {
       20250118,
       {LoopShape{7, 3, 0.4, 0.05}, LoopShape{12, 5, 0.25, 0.03}, LoopShape{24, 8, 0.1, 0.01},
        LoopShape{50, 6, 0.05, 0.002}, LoopShape{12, 1, 0.35, 0.0}, LoopShape{30, 1, 0.15, 0.0}},
-      12, LISTING_LIMIT, [&](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
+      12, LISTING_LIMIT, [&](const Network& network, int from, int to, const std::vector<ListedPath>& listed) {
         bool components = true;
         for (const std::size_t k : {std::size_t{1}, std::size_t{4}, listed.size() <= 200 ? EVERY_PATH : 40})
           for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest})
-            components &= ExpectRankedAsListed(store, from, to, listed, k, ranking);
+            components &= ExpectRankedAsListed(network, from, to, listed, k, ranking);
         ++compared;
         if (components) ++by_components;
         // Listing every path gives the same.
         if ((from + to) % 3 == 0)
-          ExpectRankedAsListed(store, from, to, listed, 4, PathRanking::Strongest, {.component_work = 0, .watch = {}});
+          ExpectRankedAsListed(network, from, to, listed, 4, PathRanking::Strongest, {.component_work = 0, .watch = {}});
       });
   EXPECT_GT(compared, 1500);
   EXPECT_GT(by_components, compared * 2 / 3);
 }
 
 TEST(RankPaths, AgreesWithListingOnTheFixtures) {
-  ForFixturePairs([](const NetworkStore& store, int from, int to, const std::vector<ListedPath>& listed) {
+  ForFixturePairs([](const Network& network, int from, int to, const std::vector<ListedPath>& listed) {
     for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest})
-      ExpectRankedAsListed(store, from, to, listed, 3, ranking);
+      ExpectRankedAsListed(network, from, to, listed, 3, ranking);
   });
 }
 
 // 1 links to 2 (slot 1) and 3 (slot 2), both link to 4 and 4 to 5; the path finder shows
 // 1 3 4 5 first.
-NetworkStore TwoWays(float to_2, float to_3, float on_from_4) {
-  NetworkStore store;
-  LinkNodes(store, 1, 1, 2, to_2);
-  LinkNodes(store, 1, 2, 3, to_3);
-  LinkNodes(store, 2, 1, 4, 0.0f);
-  LinkNodes(store, 3, 1, 4, 0.0f);
-  LinkNodes(store, 4, 1, 5, on_from_4);
-  return store;
+Network TwoWays(float to_2, float to_3, float on_from_4) {
+  Network network;
+  LinkNodes(network, 1, 1, 2, to_2);
+  LinkNodes(network, 1, 2, 3, to_3);
+  LinkNodes(network, 2, 1, 4, 0.0f);
+  LinkNodes(network, 3, 1, 4, 0.0f);
+  LinkNodes(network, 4, 1, 5, on_from_4);
+  return network;
 }
 
 TEST(RankPaths, EqualSumsStandInThePathFindersOrder) {
   const std::vector<std::int16_t> via_2{1, 2, 4, 5}, via_3{1, 3, 4, 5};
   struct Case {
-    std::string network;
-    NetworkStore store;
+    std::string name;
+    Network network;
     PathRanking ranking;
     std::vector<ListedPath> best;
   };
@@ -124,10 +124,10 @@ TEST(RankPaths, EqualSumsStandInThePathFindersOrder) {
   };
   for (const Case& c : cases) {
     for (const std::size_t k : {std::size_t{1}, std::size_t{2}}) {
-      const RankedPaths ranked = RankPaths(c.store, 1, 5, k, c.ranking);
+      const RankedPaths ranked = RankPaths(c.network, 1, 5, k, c.ranking);
       EXPECT_EQ(Shown(AsListed(ranked)), Shown({c.best.begin(), c.best.begin() + static_cast<std::ptrdiff_t>(k)}))
-          << c.network << ", best " << k;
-      EXPECT_FALSE(ranked.listed) << c.network;
+          << c.name << ", best " << k;
+      EXPECT_FALSE(ranked.listed) << c.name;
     }
   }
 }
@@ -135,9 +135,9 @@ TEST(RankPaths, EqualSumsStandInThePathFindersOrder) {
 // Each node links to every higher-numbered node in ascending slots, each link of value 1: the
 // longer the path the stronger, and the path finder shows 1 50 first and 1 2 3 ... 50 last.
 TEST(RankPaths, RanksThePathsOfTheNetworkOfEveryHigherNode) {
-  NetworkStore store;
+  Network network;
   for (int n = 1; n < NODE_LIMIT; ++n)
-    for (int m = n + 1; m <= NODE_LIMIT; ++m) LinkNodes(store, n, m - n, m, 1.0f);
+    for (int m = n + 1; m <= NODE_LIMIT; ++m) LinkNodes(network, n, m - n, m, 1.0f);
   auto without = [](std::initializer_list<int> left_out) {
     std::vector<std::int16_t> nodes;
     for (int n = 1; n <= NODE_LIMIT; ++n)
@@ -149,7 +149,7 @@ TEST(RankPaths, RanksThePathsOfTheNetworkOfEveryHigherNode) {
   half <<= 47;
   quarter <<= 46;
 
-  const RankedPaths strongest = RankPaths(store, 1, 50, 3, PathRanking::Strongest);
+  const RankedPaths strongest = RankPaths(network, 1, 50, 3, PathRanking::Strongest);
   ASSERT_EQ(strongest.paths.size(), 3u);
   EXPECT_FALSE(strongest.listed);
   // The one path through every node; then of those that leave one node out, the path finder shows
@@ -163,7 +163,7 @@ TEST(RankPaths, RanksThePathsOfTheNetworkOfEveryHigherNode) {
     EXPECT_EQ(strongest.paths[i].number, numbers[i]) << i;
   }
 
-  const RankedPaths weakest = RankPaths(store, 1, 50, 2, PathRanking::Weakest);
+  const RankedPaths weakest = RankPaths(network, 1, 50, 2, PathRanking::Weakest);
   ASSERT_EQ(weakest.paths.size(), 2u);
   EXPECT_EQ(weakest.paths[0].nodes, (std::vector<std::int16_t>{1, 50}));
   EXPECT_EQ(weakest.paths[0].number, 1);
@@ -174,17 +174,17 @@ TEST(RankPaths, RanksThePathsOfTheNetworkOfEveryHigherNode) {
 
 TEST(RankPaths, AWatchStoppingTheListingLeavesTheBestSoFar) {
   // 1 links to 2 to 9, which all link to each other and to 50: one component, 109,600 paths.
-  NetworkStore store;
+  Network network;
   for (int n = 2; n <= 9; ++n) {
-    LinkNodes(store, 1, n - 1, n, static_cast<float>(n));
+    LinkNodes(network, 1, n - 1, n, static_cast<float>(n));
     for (int m = 2, slot = 1; m <= 9; ++m)
-      if (m != n) LinkNodes(store, n, slot++, m, 1.0f);
-    LinkNodes(store, n, 9, 50, 0.0f);
+      if (m != n) LinkNodes(network, n, slot++, m, 1.0f);
+    LinkNodes(network, n, 9, 50, 0.0f);
   }
-  const auto listed = EveryPath(store, 1, 50, SIZE_MAX);
+  const auto listed = EveryPath(network, 1, 50, SIZE_MAX);
   const std::vector<ListedPath> first(listed->begin(), listed->begin() + LISTING_WATCH_PATHS);
   const RankedPaths ranked =
-      RankPaths(store, 1, 50, 3, PathRanking::Strongest, {.component_work = COMPONENT_WORK, .watch = [](std::uint64_t) {
+      RankPaths(network, 1, 50, 3, PathRanking::Strongest, {.component_work = COMPONENT_WORK, .watch = [](std::uint64_t) {
                   return false;
                 }});
   EXPECT_TRUE(ranked.listed);
@@ -193,11 +193,11 @@ TEST(RankPaths, AWatchStoppingTheListingLeavesTheBestSoFar) {
 }
 
 TEST(RankPaths, GivesWhatThereIs) {
-  NetworkStore store = TwoWays(1, 2, 3);
-  EXPECT_EQ(RankPaths(store, 1, 5, 10, PathRanking::Strongest).paths.size(), 2u);
-  EXPECT_TRUE(RankPaths(store, 1, 5, 0, PathRanking::Strongest).paths.empty());
-  EXPECT_TRUE(RankPaths(store, 5, 1, 1, PathRanking::Strongest).paths.empty());
-  EXPECT_TRUE(RankPaths(store, 1, 1, 1, PathRanking::Strongest).paths.empty());
+  Network network = TwoWays(1, 2, 3);
+  EXPECT_EQ(RankPaths(network, 1, 5, 10, PathRanking::Strongest).paths.size(), 2u);
+  EXPECT_TRUE(RankPaths(network, 1, 5, 0, PathRanking::Strongest).paths.empty());
+  EXPECT_TRUE(RankPaths(network, 5, 1, 1, PathRanking::Strongest).paths.empty());
+  EXPECT_TRUE(RankPaths(network, 1, 1, 1, PathRanking::Strongest).paths.empty());
 }
 
 }  // namespace

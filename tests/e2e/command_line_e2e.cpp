@@ -24,6 +24,7 @@
 #include "network/network.h"
 #include "storage/network_file.h"
 #include "support/menu_keys.h"
+#include "support/network_builder.h"
 #include "support/scratch_dir.h"
 
 namespace korvale::e2e {
@@ -195,16 +196,10 @@ TEST(CommandLine, StandardErrorRedirectedTheProgramRunsAtTheTerminalsSize) {
 }
 
 // Nodes 1 and 2 in use, described, 1 linking to 2.
-NetworkTables TwoNodes() {
-  NetworkStore store;
-  for (int n : {1, 2}) {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.StoreDescription(n, "Node " + std::to_string(n));
-  }
-  store.LinkTable[1] = {1, 2};
-  store.ValueTable[1][2] = 2.5f;
-  store.LinkTable[2][0] = END_MARK;
-  return TablesOf(store);
+Network TwoNodes() {
+  Network network;
+  testing::LinkNodes(network, 1, 1, 2, 2.5f);
+  return network;
 }
 
 ::testing::AssertionResult AtPauseAfter(TerminalSession& session, int row, const std::string& text) {

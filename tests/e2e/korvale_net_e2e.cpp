@@ -27,15 +27,15 @@ namespace {
 class KorvaleNetTest : public ToolTest {};
 
 // 1 -> 2 in slot 1, 1 -> 3 in slot 2, 2 -> 4, 3 -> 4; node 5 in use, shut down, linking to 4.
-NetworkStore Diamond() {
-  NetworkStore store;
-  Link(store, 1, 1, 2, 1.5f);
-  Link(store, 1, 2, 3, 0.25f);
-  Link(store, 2, 1, 4, 2.0f);
-  Link(store, 3, 1, 4, -1.0f);
-  Link(store, 5, 1, 4, 1.0f);
-  store.LinkTable[5][0] = END_MARK;
-  return store;
+Network Diamond() {
+  Network network;
+  LinkInUse(network, 1, 1, 2, 1.5f);
+  LinkInUse(network, 1, 2, 3, 0.25f);
+  LinkInUse(network, 2, 1, 4, 2.0f);
+  LinkInUse(network, 3, 1, 4, -1.0f);
+  LinkInUse(network, 5, 1, 4, 1.0f);
+  network.ShutDown(5);
+  return network;
 }
 
 TEST_F(KorvaleNetTest, ListsThePathsOfASavedFile) {
@@ -62,16 +62,15 @@ TEST_F(KorvaleNetTest, ListsThePathsOfASavedFile) {
 }
 
 TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
-  NetworkStore store;
+  Network network;
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> node(1, 30), slot(1, NODE_LIMIT);
   std::uniform_real_distribution<float> value(-100, 100);
   for (int n = 1; n <= 30; ++n)
-    for (int k = 0; k < 4; ++k) Link(store, n, slot(rng), node(rng), value(rng));
-  const std::string file = Save(store);
+    for (int k = 0; k < 4; ++k) LinkInUse(network, n, slot(rng), node(rng), value(rng));
+  const std::string file = Save(network);
   // Values come back from the file with the 7 digits it holds.
-  NetworkStore loaded;
-  ApplyTables(ReadNetworkFile(file), loaded);
+  const Network loaded = ReadNetworkFile(file);
 
   std::string expected;
   PathEnumerator paths(loaded, 1, 30);
@@ -95,11 +94,11 @@ TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
 
 // Each node links to every higher-numbered node, in ascending slots, each link of value 1:
 // 2^48 paths from 1 to 50, the longest the strongest, shown last by the path finder.
-NetworkStore EveryHigherNode() {
-  NetworkStore store;
+Network EveryHigherNode() {
+  Network network;
   for (int n = 1; n < NODE_LIMIT; ++n)
-    for (int m = n + 1; m <= NODE_LIMIT; ++m) Link(store, n, m - n, m, 1.0f);
-  return store;
+    for (int m = n + 1; m <= NODE_LIMIT; ++m) LinkInUse(network, n, m - n, m, 1.0f);
+  return network;
 }
 
 TEST_F(KorvaleNetTest, CountsAndRanksPathsItCouldNeverList) {
@@ -208,25 +207,24 @@ TEST_F(KorvaleNetTest, HelpNamesEveryCommand) {
 
 // Node 1 links to 3 (slot 1) and 2 (slot 2) and carries quotes, a backslash and an entity in its
 // description; 2 links back to 1; 3 is shut down and keeps its links to 1 and to 7, deleted since;
-// 4 lost its only link (status 0) and has a code page 437 letter; 5 has no links and a blank
-// description; 6 is not in use.
-NetworkStore PictureNetwork() {
-  NetworkStore store;
-  Link(store, 1, 1, 3, 0.5f);
-  Link(store, 1, 2, 2, 1.5f);
-  Link(store, 2, 1, 1, -0.25f);
-  Link(store, 3, 2, 1, 2.0f);
-  Link(store, 3, 4, 7, 1e7f);
-  store.LinkTable[3][0] = END_MARK;
-  store.NodeTable[7] = 0;
-  store.StoreDescription(1, R"(Eye "left" \N &lt; R&D)");
-  store.NodeTable[4] = 4;
-  store.StoreDescription(4, "R\x82" "flex");
-  store.NodeTable[5] = 5;
-  store.LinkTable[5][0] = END_MARK;
-  store.StoreDescription(6, "gone");
-  store.LinkTable[6][1] = 2;  // a row left behind by a node not in use is no part of the picture
-  return store;
+// 4 lost its only link, to 7 (status 0), and has a code page 437 letter; 5 has no links and a
+// blank description; 6 is not in use.
+Network PictureNetwork() {
+  Network network;
+  LinkInUse(network, 1, 1, 3, 0.5f);
+  LinkInUse(network, 1, 2, 2, 1.5f);
+  LinkInUse(network, 2, 1, 1, -0.25f);
+  LinkInUse(network, 3, 2, 1, 2.0f);
+  LinkInUse(network, 3, 4, 7, 1e7f);
+  LinkInUse(network, 4, 1, 7, 3.0f);
+  network.ShutDown(3);
+  network.DeleteNodeTypedAs(7);
+  network.Describe(1, R"(Eye "left" \N &lt; R&D)");
+  network.Describe(4, "R\x82" "flex");
+  network.PutInUse(5);
+  network.Describe(6, "gone");
+  network.LinkInSlot(6, 1, 2);  // a row left behind by a node not in use is no part of the picture
+  return network;
 }
 
 TEST_F(KorvaleNetTest, DrawsTheNetworkAsDot) {
@@ -288,17 +286,17 @@ TEST_F(KorvaleNetTest, CheckCountsTheNodesOfASoundFile) {
   EXPECT_EQ(run.out, (dir_ / "NET1").string() + ": a network of 5 nodes\n");
   EXPECT_EQ(run.err, "");
 
-  NetworkStore one;
-  one.NodeTable[50] = 50;
+  Network one;
+  one.PutInUse(50);
   run = KorvaleNet({"check", Save(one, "ONE")});
   EXPECT_EQ(run.out, (dir_ / "ONE").string() + ": a network of 1 node\n");
-  run = KorvaleNet({"check", Save(NetworkStore(), "EMPTY")});
+  run = KorvaleNet({"check", Save(Network(), "EMPTY")});
   EXPECT_EQ(run.out, (dir_ / "EMPTY").string() + ": a network of 0 nodes\n");
   EXPECT_EQ(run.status, 0);
 }
 
 TEST_F(KorvaleNetTest, CheckNamesTheFirstFaultByLine) {
-  const std::string sound = NetworkFileBytes(TablesOf(Diamond()));
+  const std::string sound = NetworkFileBytes(Diamond());
   // The file's lines (CR LF each), the last one the end-of-file byte.
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < sound.size();) {

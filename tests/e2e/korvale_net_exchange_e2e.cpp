@@ -54,16 +54,16 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // Every node 1 to n links to every other: paths from 1 to n without end in any test's time.
-NetworkStore Complete(int n) {
-  NetworkStore store;
+Network Complete(int n) {
+  Network network;
   for (int from = 1; from <= n; ++from)
     for (int to = 1, slot = 1; to <= n; ++to)
-      if (to != from) Link(store, from, slot++, to, 0.5f);
-  return store;
+      if (to != from) LinkInUse(network, from, slot++, to, 0.5f);
+  return network;
 }
 
 TEST_F(KorvaleNetExchangeTest, ExportedNetworksImportToTheSameBytes) {
-  Write("SAMPLE", NetworkFileBytes(TablesOf(SampleNetwork())));
+  Save(SampleNetwork(), "SAMPLE");
   for (const std::string& source : {std::string(KORVALE_DEMO_NETWORK), Path("SAMPLE")}) {
     const std::string original = ReadWhole(source);
     for (const std::string format : {"json", "graphml"}) {
@@ -100,7 +100,7 @@ TEST_F(KorvaleNetExchangeTest, ASpreadsheetEdgeListBecomesANetworkFile) {
 }
 
 TEST_F(KorvaleNetExchangeTest, RefusedInputWritesNothing) {
-  Write("OLD", NetworkFileBytes(TablesOf(SmallNetwork())));
+  Save(SmallNetwork(), "OLD");
   const std::string old_bytes = ReadWhole(Path("OLD"));
   Write("bad.json", "{\"nodes\": [{\"number\": 1}], \"links\": [{\"from\": 1, \"to\": 1}]}");
   Write("bad.graphml", "<graphml><graph edgedefault=\"directed\"><node id=\"1\"/>\n<edge source=\"1\" target=\"9\"/></graph></graphml>");
@@ -145,12 +145,11 @@ TEST_F(KorvaleNetExchangeTest, RefusedInputWritesNothing) {
 }
 
 TEST_F(KorvaleNetExchangeTest, PathsAsJsonLinesAndTsvHoldOnlyTheData) {
-  NetworkStore store;
+  Network network;
   for (int n = 1; n <= 7; ++n)
-    for (int t = n + 1, slot = 1; t <= 8; ++t) Link(store, n, slot++, t, 0.1f * static_cast<float>(n * t) - 2.0f);
-  const std::string file = Save(store);
-  NetworkStore loaded;
-  ApplyTables(ReadNetworkFile(file), loaded);
+    for (int t = n + 1, slot = 1; t <= 8; ++t) LinkInUse(network, n, slot++, t, 0.1f * static_cast<float>(n * t) - 2.0f);
+  const std::string file = Save(network);
+  const Network loaded = ReadNetworkFile(file);
 
   ToolRun run = KorvaleNet({"paths", file, "1", "8", "--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -431,31 +430,28 @@ TEST_F(KorvaleNetExchangeTest, NetworkxAndIgraphReadEveryNodeLinkAndValue) {
   if (python.empty()) GTEST_SKIP() << "no Debian python3";
   // Holes, a shut-down node, an emptied one, code page 437 letters and values at the edges of
   // single precision.
-  NetworkStore store = SampleNetwork();
-  store.ValueTable[1][3] = 3.4028235e38f;
-  store.ValueTable[1][7] = 1e-45f;
-  const std::string exported = KorvaleNet({"export", "--format=graphml", Save(store)}).out;
+  Network network = SampleNetwork();
+  network.SetValue(1, 3, 3.4028235e38f);
+  network.SetValue(1, 7, 1e-45f);
+  const std::string exported = KorvaleNet({"export", "--format=graphml", Save(network)}).out;
   Write("net.graphml", exported);
-  NetworkStore loaded;
-  ApplyTables(ReadNetworkFile(Path("NET1")), loaded);
+  const Network loaded = ReadNetworkFile(Path("NET1"));
 
   nlohmann::json expected_nodes = nlohmann::json::array();
   const char* const STATES[] = {"linked", "shut down", "without links", "emptied"};
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (loaded.NodeTable[n] == 0) continue;
+  for (int n : loaded.NodesInUse()) {
     std::string description = Cp437ToUtf8(loaded.DescriptionOf(n));
     description.erase(description.find_last_not_of(' ') + 1);
-    const std::int16_t status = loaded.LinkTable[n][0];
-    bool targets = false;
-    for (int s = 1; s <= NODE_LIMIT; ++s) targets = targets || loaded.LinkTable[n][s] != 0;
-    const char* state = status == 0 ? STATES[3] : status != END_MARK ? STATES[0] : targets ? STATES[1] : STATES[2];
+    const LinkStatus status = loaded.Status(n);
+    const TargetList targets = loaded.Targets(n);
+    const bool has_targets = targets.begin() != targets.end();
+    const char* state = status.Cleared() ? STATES[3] : !status.Unlinked() ? STATES[0] : has_targets ? STATES[1] : STATES[2];
     expected_nodes.push_back({n, n, description, state});
   }
   std::vector<std::array<double, 4>> expected_edges;
-  for (int n = 1; n <= NODE_LIMIT; ++n)
-    for (int s = 1; s <= NODE_LIMIT; ++s)
-      if (loaded.NodeTable[n] != 0 && loaded.LinkTable[n][s] != 0)
-        expected_edges.push_back({double(n), double(loaded.LinkTable[n][s]), 0.0, double(s)});
+  for (int n : loaded.NodesInUse())
+    for (const auto [slot, target] : loaded.Targets(n))
+      expected_edges.push_back({double(n), double(target), 0.0, double(slot)});
   std::sort(expected_edges.begin(), expected_edges.end());
 
   int read_by = 0;
@@ -475,7 +471,7 @@ TEST_F(KorvaleNetExchangeTest, NetworkxAndIgraphReadEveryNodeLinkAndValue) {
       EXPECT_EQ(to, expected_edges[i][1]) << library;
       EXPECT_EQ(edges[i][3].get<int>(), expected_edges[i][3]) << library;
       // The double read back is the single the file holds.
-      EXPECT_EQ(static_cast<float>(edges[i][2].get<double>()), loaded.ValueTable[from][to]) << library << " " << from << "->" << to;
+      EXPECT_EQ(static_cast<float>(edges[i][2].get<double>()), loaded.Value(from, to)) << library << " " << from << "->" << to;
     }
     ++read_by;
   }

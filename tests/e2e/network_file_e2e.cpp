@@ -55,8 +55,8 @@ class WorkDirectory {
 
 TEST(NetworkFileInTerminal, ASaveBeyondAFileSizeLimitFailsAndChangesNothing) {
   const WorkDirectory work;
-  WriteNetworkFile((work.path() / "FULL").string(), TablesOf(testing::FullNetwork()));
-  WriteNetworkFile((work.path() / "NET1").string(), TablesOf(testing::SmallNetwork()));
+  WriteNetworkFile((work.path() / "FULL").string(), testing::FullNetwork());
+  WriteNetworkFile((work.path() / "NET1").string(), testing::SmallNetwork());
   const std::string old_bytes = work.Bytes("NET1");
   ASSERT_GT(work.Bytes("FULL").size(), 16384u);
 
@@ -83,7 +83,7 @@ TEST(NetworkFileInTerminal, ASaveBeyondAFileSizeLimitFailsAndChangesNothing) {
 
 TEST(NetworkFileInTerminal, TheTerminalIsRefusedAtOnceForLoadAndSave) {
   const WorkDirectory work;
-  WriteNetworkFile((work.path() / "NET1").string(), TablesOf(testing::SmallNetwork()));
+  WriteNetworkFile((work.path() / "NET1").string(), testing::SmallNetwork());
   SessionOptions options;
   options.working_directory = work.path().string();
   TerminalSession session(options);

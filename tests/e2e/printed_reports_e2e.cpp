@@ -30,6 +30,7 @@
 #include "network/network.h"
 #include "storage/network_file.h"
 #include "support/menu_keys.h"
+#include "support/network_builder.h"
 #include "support/print_capture.h"
 #include "support/scratch_dir.h"
 
@@ -109,35 +110,35 @@ std::string ReadFile(const fs::path& path) {
 // Nodes 1, 2, 3 and 5 in use, 4 a hole. 1 and 2 link both ways, 1's second target after a slot
 // emptied by a deletion. 3 was shut down when saved (status END_MARK, its link to 5 kept); 5 lost
 // its only link (status 0). Node 1's description holds a letter beyond ASCII.
-NetworkTables SmallNetwork() {
-  NetworkStore store;
-  for (int n : {1, 2, 3, 5}) store.NodeTable[n] = static_cast<std::int16_t>(n);
-  store.StoreDescription(1, "Input \x81nit");
-  store.StoreDescription(2, "Hidden, two ways");
-  store.StoreDescription(3, "Shut down");
-  store.StoreDescription(5, "Output");
-  store.LinkTable[1] = {1, 2, 0, 5};
-  store.ValueTable[1][2] = 1.5f;
-  store.ValueTable[1][5] = -2.25f;
-  store.LinkTable[2] = {1, 1};
-  store.ValueTable[2][1] = 0.5f;
-  store.LinkTable[3] = {END_MARK, 5};
-  store.ValueTable[3][5] = 3.0f;
-  return TablesOf(store);
+Network SmallNetwork() {
+  Network network;
+  for (int n : {1, 2, 3, 5}) network.PutInUse(n);
+  network.Describe(1, "Input \x81nit");
+  network.Describe(2, "Hidden, two ways");
+  network.Describe(3, "Shut down");
+  network.Describe(5, "Output");
+  testing::Link(network, 1, 2, 1.5f, 1);
+  testing::Link(network, 1, 5, -2.25f, 3);
+  testing::Link(network, 2, 1, 0.5f, 1);
+  testing::Link(network, 3, 5, 3.0f, 1);
+  network.ShutDown(3);
+  testing::SetLinkStatus(network, 5, 0);
+  return network;
 }
 
-// The job the command hands over for the tables at the clock reading: the report run on a headless
-// console, answering Y and taking the paper pause, into a capture.
-std::string ExpectedJob(const NetworkTables& tables, Command command, const ClockReading& reading) {
+// The job the command hands over for the saved network at the clock reading: the report run on a
+// headless console with the network loaded as the program loads a file, answering Y and taking the
+// paper pause, into a capture.
+std::string ExpectedJob(const Network& saved, Command command, const ClockReading& reading) {
   HeadlessDevice device;
   device.set_clock(reading);
   Console console{device};
   TrapState traps;
   console.set_failure_handler(&traps);
-  NetworkStore store;
-  ApplyTables(tables, store);
+  Network network;
+  network.LoadKeepingShutDownList(saved);
   CaptureDestination capture;
-  Program program{console, store, traps, capture};
+  Program program{console, network, traps, capture};
   device.Type("y ");
   traps.Install(Trap::GeneralTrap);
   RunUnderTrap(program, command);
@@ -222,7 +223,7 @@ TEST(PrintedReportsInTerminal, WithNoNodesNeitherReportTouchesThePrinter) {
 
 TEST(PrintedReportsInTerminal, EachReportReachesTheSpoolerWholeAndNothingOfItShows) {
   const StandInSpooler lp(RECORDING_LP);
-  const NetworkTables network = SmallNetwork();
+  const Network network = SmallNetwork();
   WriteNetworkFile((lp.WorkDir() / "NET1").string(), network);
   TerminalSession session(lp.Options());
   ASSERT_TRUE(session.StartAtMenu());

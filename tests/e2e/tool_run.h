@@ -22,6 +22,7 @@
 #include "e2e/isolated_environment.h"
 #include "network/network.h"
 #include "storage/network_file.h"
+#include "support/network_builder.h"
 #include "support/scratch_dir.h"
 
 namespace korvale::testing {
@@ -58,9 +59,9 @@ class ToolTest : public ::testing::Test {
 
 
   // Saves the network as menu command 11 does and returns the file's name.
-  std::string Save(const NetworkStore& store, const std::string& name = "NET1") {
+  std::string Save(const Network& network, const std::string& name = "NET1") {
     const std::string path = (dir_ / name).string();
-    WriteNetworkFile(path, TablesOf(store));
+    WriteNetworkFile(path, network);
     return path;
   }
 
@@ -117,17 +118,14 @@ class ToolTest : public ::testing::Test {
   const fs::path dir_ = scratch_.path();
 };
 
-// Links from to to in the given slot, putting both nodes in use first.
-inline void Link(NetworkStore& store, int from, int slot, int to, float value) {
+// Links from to to in the given slot, putting both nodes in use first, described «node n».
+inline void LinkInUse(Network& network, int from, int slot, int to, float value) {
   for (int n : {from, to})
-    if (store.NodeTable[n] == 0) {
-      store.NodeTable[n] = static_cast<std::int16_t>(n);
-      store.LinkTable[n][0] = END_MARK;
-      store.StoreDescription(n, "node " + std::to_string(n));
+    if (!network.InUse(n)) {
+      network.PutInUse(n);
+      network.Describe(n, "node " + std::to_string(n));
     }
-  store.LinkTable[from][0] = 1;
-  store.LinkTable[from][slot] = static_cast<std::int16_t>(to);
-  store.ValueTable[from][to] = value;
+  Link(network, from, to, value, slot);
 }
 
 }  // namespace korvale::testing

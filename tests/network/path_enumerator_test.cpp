@@ -21,8 +21,8 @@ struct FoundPath {
   friend bool operator==(const FoundPath&, const FoundPath&) = default;
 };
 
-std::vector<FoundPath> Enumerate(const NetworkStore& store, int from, int to, std::size_t limit = SIZE_MAX) {
-  PathEnumerator paths(store, from, to);
+std::vector<FoundPath> Enumerate(const Network& network, int from, int to, std::size_t limit = SIZE_MAX) {
+  PathEnumerator paths(network, from, to);
   std::vector<FoundPath> found;
   while (found.size() < limit && paths.Next()) {
     EXPECT_EQ(paths.Links() + 1, static_cast<int>(paths.PathList().size()));
@@ -36,8 +36,8 @@ std::vector<FoundPath> Enumerate(const NetworkStore& store, int from, int to, st
 // over, which changes neither the paths nor their order, only how long the search takes.
 class ReferenceSearch {
  public:
-  ReferenceSearch(const NetworkStore& store, int to, std::size_t limit, bool prune = false)
-      : store_(store), to_(to), limit_(limit), prune_(prune) {}
+  ReferenceSearch(const Network& network, int to, std::size_t limit, bool prune = false)
+      : network_(network), to_(to), limit_(limit), prune_(prune) {}
 
   std::vector<FoundPath> From(int from) {
     path_ = {static_cast<std::int16_t>(from)};
@@ -47,14 +47,13 @@ class ReferenceSearch {
 
  private:
   void Visit(int node, float sum) {
-    const std::int16_t status = store_.LinkTable[node][0];
-    if (status == 0 || status == END_MARK) return;
+    if (!network_.LinksInForce(node)) return;
     for (int slot = NODE_LIMIT; slot >= 1 && found_.size() < limit_; --slot) {
-      const int target = store_.LinkTable[node][slot];
+      const int target = network_.TargetIn(node, slot);
       if (target < 1 || target > NODE_LIMIT) continue;
       if (std::find(path_.begin(), path_.end(), target) != path_.end()) continue;
       if (prune_ && !ReachesTo(target)) continue;
-      const float next_sum = std::clamp(sum + store_.ValueTable[node][target], -FLT_MAX, FLT_MAX);
+      const float next_sum = std::clamp(sum + network_.Value(node, target), -FLT_MAX, FLT_MAX);
       path_.push_back(static_cast<std::int16_t>(target));
       if (target == to_) {
         found_.push_back({path_, next_sum});
@@ -75,10 +74,8 @@ class ReferenceSearch {
       const int node = pending.back();
       pending.pop_back();
       if (node == to_) return true;
-      const std::int16_t status = store_.LinkTable[node][0];
-      if (status == 0 || status == END_MARK) continue;
-      for (int slot = 1; slot <= NODE_LIMIT; ++slot) {
-        const int target = store_.LinkTable[node][slot];
+      if (!network_.LinksInForce(node)) continue;
+      for (const auto [slot, target] : network_.Targets(node)) {
         if (target < 1 || target > NODE_LIMIT || seen[static_cast<std::size_t>(target)]) continue;
         seen[static_cast<std::size_t>(target)] = true;
         pending.push_back(target);
@@ -87,7 +84,7 @@ class ReferenceSearch {
     return false;
   }
 
-  const NetworkStore& store_;
+  const Network& network_;
   int to_;
   std::size_t limit_;
   bool prune_;
@@ -97,30 +94,30 @@ class ReferenceSearch {
 
 // A network of the given size with statuses 0, 1 and END_MARK, targets in scattered slots
 // (holes, repeats, self links, now and then a number that is no node) and values that can
-// overflow when summed.
-NetworkStore RandomNetwork(std::mt19937& rng, int nodes, int max_links) {
+// overflow when summed. Built through the cells: no command makes such rows.
+Network RandomNetwork(std::mt19937& rng, int nodes, int max_links) {
   auto chance = [&rng](double p) { return std::bernoulli_distribution(p)(rng); };
   auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
-  NetworkStore store;
+  NetworkTables tables;
   for (int n = 1; n <= nodes; ++n) {
-    if (chance(0.9)) store.NodeTable[n] = static_cast<std::int16_t>(n);
+    if (chance(0.9)) tables.NodeTable[n] = static_cast<std::int16_t>(n);
     const int kind = pick(0, 9);
-    store.LinkTable[n][0] = kind < 6 ? 1 : kind < 8 ? END_MARK : kind < 9 ? 0 : 7;
+    tables.LinkTable[n][0] = kind < 6 ? 1 : kind < 8 ? END_MARK : kind < 9 ? 0 : 7;
     const int links = pick(0, max_links);
     for (int l = 0; l < links; ++l) {
       const int slot = pick(1, NODE_LIMIT);
       int target = pick(1, nodes);
       if (chance(0.03)) target = chance(0.5) ? -pick(1, 300) : NODE_LIMIT + pick(1, 300);
-      store.LinkTable[n][slot] = static_cast<std::int16_t>(target);
+      tables.LinkTable[n][slot] = static_cast<std::int16_t>(target);
       if (IsNodeNumber(target)) {
         const int scale = pick(0, 19);
-        store.ValueTable[n][target] = scale == 0   ? (chance(0.5) ? FLT_MAX : -FLT_MAX)
-                                      : scale == 1 ? 3e38f
-                                                   : std::uniform_real_distribution<float>(-10, 10)(rng);
+        tables.ValueTable[n][target] = scale == 0   ? (chance(0.5) ? FLT_MAX : -FLT_MAX)
+                                       : scale == 1 ? 3e38f
+                                                    : std::uniform_real_distribution<float>(-10, 10)(rng);
       }
     }
   }
-  return store;
+  return Network::FromTables(tables);
 }
 
 TEST(PathEnumerator, AgreesWithPlainSearchOnRandomNetworks) {
@@ -131,12 +128,12 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnRandomNetworks) {
   };
   for (const Shape shape : {Shape{6, 4, 150}, Shape{12, 4, 150}, Shape{50, 2, 40}, Shape{50, 3, 20}}) {
     for (int net = 0; net < shape.networks; ++net) {
-      const NetworkStore store = RandomNetwork(rng, shape.nodes, shape.max_links);
+      const Network network = RandomNetwork(rng, shape.nodes, shape.max_links);
       for (int from = 1; from <= shape.nodes; ++from) {
         for (int to = 1; to <= shape.nodes; ++to) {
           if (shape.nodes > 12 && (from + to) % 7 != 0) continue;
-          const std::vector<FoundPath> expected = ReferenceSearch(store, to, LIMIT).From(from);
-          const std::vector<FoundPath> found = Enumerate(store, from, to, LIMIT);
+          const std::vector<FoundPath> expected = ReferenceSearch(network, to, LIMIT).From(from);
+          const std::vector<FoundPath> found = Enumerate(network, from, to, LIMIT);
           ASSERT_EQ(found, expected) << "network " << net << " of " << shape.nodes << " nodes, from " << from
                                      << " to " << to;
           for (const FoundPath& path : found) ASSERT_TRUE(std::isfinite(path.sum));
@@ -156,8 +153,8 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnShapedNetworks) {
   std::mt19937 rng(20240615);
   auto node = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
   auto compare = [](const ShapedNetwork& net, const std::string& name) {
-    const std::vector<FoundPath> expected = ReferenceSearch(net.store, net.to, LIMIT, true).From(1);
-    ASSERT_EQ(Enumerate(net.store, 1, net.to, LIMIT), expected) << name;
+    const std::vector<FoundPath> expected = ReferenceSearch(net.network, net.to, LIMIT, true).From(1);
+    ASSERT_EQ(Enumerate(net.network, 1, net.to, LIMIT), expected) << name;
   };
   struct Ladder {
     int spine, trap, entries;
@@ -170,7 +167,7 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnShapedNetworks) {
     for (int variant = 0; variant < 6; ++variant) {
       ShapedNetwork net = LadderNetwork(l.spine, l.trap, l.entries);
       const int last = 1 + l.entries + l.spine + l.trap;
-      for (int extra = 0; extra < 1 + variant * 2; ++extra) AppendLink(net.store, node(2, last), node(2, NODE_LIMIT), 1.0f);
+      for (int extra = 0; extra < 1 + variant * 2; ++extra) AppendLink(net.network, node(2, last), node(2, NODE_LIMIT), 1.0f);
       compare(net, name + " with " + std::to_string(1 + variant * 2) + " random links");
     }
   }
@@ -178,7 +175,7 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnShapedNetworks) {
     const std::string name = "chain D " + std::to_string(length) + ", m " + std::to_string(entries);
     compare(ChainNetwork(length, entries), name);
     ShapedNetwork net = ChainNetwork(length, entries);
-    for (int extra = 0; extra < 6; ++extra) AppendLink(net.store, node(2, 1 + entries + length), node(2, NODE_LIMIT), 1.0f);
+    for (int extra = 0; extra < 6; ++extra) AppendLink(net.network, node(2, 1 + entries + length), node(2, NODE_LIMIT), 1.0f);
     compare(net, name + " with random links");
   }
   compare(LayeredNetwork(), "layered");
@@ -188,26 +185,26 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnShapedNetworks) {
 }
 
 TEST(PathEnumerator, StaysFinishedAfterTheLastPath) {
-  NetworkStore store;
-  LinkNodes(store, 1, 1, 2);
-  PathEnumerator paths(store, 1, 2);
+  Network network;
+  LinkNodes(network, 1, 1, 2);
+  PathEnumerator paths(network, 1, 2);
   ASSERT_TRUE(paths.Next());
   EXPECT_FALSE(paths.Next());
   EXPECT_FALSE(paths.Next());
 }
 
 TEST(PathEnumerator, NoPathForNodeNumbersOutsideTheTables) {
-  NetworkStore store;
-  LinkNodes(store, 1, 1, 2);
+  Network network;
+  LinkNodes(network, 1, 1, 2);
   for (const auto& [from, to] : {std::pair{0, 2}, {1, 51}, {-4, 2}, {1, 0}, {1, 1}})
-    EXPECT_FALSE(PathEnumerator(store, from, to).Next()) << from << " to " << to;
+    EXPECT_FALSE(PathEnumerator(network, from, to).Next()) << from << " to " << to;
 }
 
 // Networks where a plain search would meet an astronomical number of dead ends after its last
 // path. Each must come to its end (a fault shows as a test that never finishes).
 TEST(PathEnumerator, DeadEndNetworksEndAfterTheirPaths) {
   // 1 links to 50 and to 2-49, which all link to each other and never reach 50.
-  NetworkStore dead_ends;
+  Network dead_ends;
   LinkNodes(dead_ends, 1, 1, 50, 1.5f);
   for (int n = 2; n <= 49; ++n) {
     LinkNodes(dead_ends, 1, n, n);
@@ -218,12 +215,12 @@ TEST(PathEnumerator, DeadEndNetworksEndAfterTheirPaths) {
 
   // The same clique, but every node of it also links back to 1: 50 looks reachable from the
   // clique until 1 is known to be on the path.
-  NetworkStore back_links = dead_ends;
+  Network back_links = dead_ends;
   for (int n = 2; n <= 49; ++n) LinkNodes(back_links, n, 50, 1);
   EXPECT_EQ(Enumerate(back_links, 1, 50), (std::vector<FoundPath>{{{1, 50}, 1.5f}}));
 
   // Deeper: the clique hangs below node 2, the way out to 50 passes only through 2 itself.
-  NetworkStore deeper;
+  Network deeper;
   LinkNodes(deeper, 1, 1, 2);
   LinkNodes(deeper, 2, 1, 50);
   for (int n = 3; n <= 40; ++n) {
@@ -237,12 +234,12 @@ TEST(PathEnumerator, DeadEndNetworksEndAfterTheirPaths) {
 
 TEST(PathEnumerator, PathSumAddsTheOwnLinksInPathOrder) {
   // The search passes 1 3 5 (thirty million) before it finds 1 2 4; that leaves no trace.
-  NetworkStore store;
-  LinkNodes(store, 1, 1, 2, 0.1f);
-  LinkNodes(store, 1, 2, 3, 0.1f);
-  LinkNodes(store, 3, 1, 5, 30e6f);
-  LinkNodes(store, 2, 1, 4, 0.2f);
-  EXPECT_EQ(Enumerate(store, 1, 4), (std::vector<FoundPath>{{{1, 2, 4}, 0.1f + 0.2f}}));
+  Network network;
+  LinkNodes(network, 1, 1, 2, 0.1f);
+  LinkNodes(network, 1, 2, 3, 0.1f);
+  LinkNodes(network, 3, 1, 5, 30e6f);
+  LinkNodes(network, 2, 1, 4, 0.2f);
+  EXPECT_EQ(Enumerate(network, 1, 4), (std::vector<FoundPath>{{{1, 2, 4}, 0.1f + 0.2f}}));
 }
 
 TEST(PathEnumerator, PathSumSaturatesAtTheLargestSingle) {
@@ -253,11 +250,11 @@ TEST(PathEnumerator, PathSumSaturatesAtTheLargestSingle) {
                        Case{FLT_MAX, FLT_MAX, -FLT_MAX, 0}, Case{3e38f, -3e38f, 1, 1},
                        Case{2e38f, 1e38f, 1e38f, FLT_MAX}, Case{INFINITY, -1, 0, FLT_MAX},
                        Case{NAN, 1, 1, 2}}) {
-    NetworkStore store;
-    LinkNodes(store, 1, 1, 2, c.first);
-    LinkNodes(store, 2, 1, 3, c.second);
-    LinkNodes(store, 3, 1, 4, c.third);
-    const std::vector<FoundPath> found = Enumerate(store, 1, 4);
+    Network network;
+    LinkNodes(network, 1, 1, 2, c.first);
+    LinkNodes(network, 2, 1, 3, c.second);
+    LinkNodes(network, 3, 1, 4, c.third);
+    const std::vector<FoundPath> found = Enumerate(network, 1, 4);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].sum, c.sum) << c.first << " + " << c.second << " + " << c.third;
   }

@@ -26,12 +26,12 @@ struct Refusal {
 std::string Refused(const Refusal& c) {
   try {
     switch (c.form) {
-      case Form::Json: TablesOfDocument(DocumentOfJson(c.input)); break;
-      case Form::Graphml: TablesOfDocument(DocumentOfGraphml(c.input)); break;
+      case Form::Json: NetworkOfDocument(DocumentOfJson(c.input)); break;
+      case Form::Graphml: NetworkOfDocument(DocumentOfGraphml(c.input)); break;
       case Form::Csv: {
         std::optional<CsvInput> nodes;
         if (!c.nodes.empty()) nodes = CsvInput{c.nodes, "nodes.csv"};
-        TablesOfDocument(DocumentOfCsv(CsvInput{c.input, "edges.csv"}, nodes));
+        NetworkOfDocument(DocumentOfCsv(CsvInput{c.input, "edges.csv"}, nodes));
         break;
       }
     }

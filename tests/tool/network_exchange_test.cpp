@@ -10,6 +10,7 @@
 #include "network/network.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
+#include "support/network_builder.h"
 #include "tool/csv_format.h"
 #include "tool/graphml_format.h"
 #include "tool/json_format.h"
@@ -25,43 +26,43 @@ std::string DemoFile() {
 
 // Values at the edges of single precision, a status no command writes, rows of numbers not in use
 // that still hold cells, a target held twice and a node's link to itself (all of which only a
-// foreign file brings, and a file the program saves after loading it keeps).
-NetworkStore EdgeNetwork() {
-  NetworkStore store;
+// foreign file brings, and a file the program saves after loading it keeps): written cell by cell.
+Network EdgeNetwork() {
+  NetworkTables tables;
   for (int n : {1, 2, 3, 5}) {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.StoreDescription(n, "\x01\x02\x0D edge \xB0\xB1\xB2\xDB " + std::to_string(n));
+    tables.NodeTable[n] = static_cast<std::int16_t>(n);
+    Describe(tables, n, "\x01\x02\x0D edge \xB0\xB1\xB2\xDB " + std::to_string(n));
   }
-  store.StoreDescription(2, std::string(80, '\xC4'));
-  store.LinkTable[1][0] = 1;
+  Describe(tables, 2, std::string(80, '\xC4'));
+  tables.LinkTable[1][0] = 1;
   const float values[] = {FLT_MAX, -FLT_MAX, 1e-45f, FLT_MIN, 0.1f, 16777216.0f, -3.4e-38f};
   int slot = 1;
   for (const float value : values) {
     const int target = slot % 2 == 0 ? 2 : 3;
-    store.LinkTable[1][slot] = static_cast<std::int16_t>(target);  // 2 and 3 each held in several slots
-    store.ValueTable[1][target] = value;
-    store.ValueTable[1][slot + 10] = value;  // left behind
+    tables.LinkTable[1][slot] = static_cast<std::int16_t>(target);  // 2 and 3 each held in several slots
+    tables.ValueTable[1][target] = value;
+    tables.ValueTable[1][slot + 10] = value;  // left behind
     ++slot;
   }
-  store.LinkTable[2][0] = 7;  // a status no command writes
-  store.LinkTable[2][4] = 2;  // a link to itself
-  store.ValueTable[2][0] = 2.5f;  // column 0, never used by the program
-  store.LinkTable[3][0] = END_MARK;
-  store.LinkTable[3][9] = 44;  // a shut-down node keeps its link to a node deleted since
-  store.ValueTable[3][44] = -1.5f;
-  store.LinkTable[5][0] = 1;  // "linked" without a target
-  store.LinkTable[8][0] = 1;  // a number not in use with a row of its own
-  store.LinkTable[8][2] = 1;
-  store.StoreDescription(8, std::string("\0\0not in use", 12));
-  return store;
+  tables.LinkTable[2][0] = 7;  // a status no command writes
+  tables.LinkTable[2][4] = 2;  // a link to itself
+  tables.ValueTable[2][0] = 2.5f;  // column 0, never used by the program
+  tables.LinkTable[3][0] = END_MARK;
+  tables.LinkTable[3][9] = 44;  // a shut-down node keeps its link to a node deleted since
+  tables.ValueTable[3][44] = -1.5f;
+  tables.LinkTable[5][0] = 1;  // "linked" without a target
+  tables.LinkTable[8][0] = 1;  // a number not in use with a row of its own
+  tables.LinkTable[8][2] = 1;
+  Describe(tables, 8, std::string("\0\0not in use", 12));
+  return Network::FromTables(tables);
 }
 
-std::string ViaJson(const NetworkTables& tables) {
-  return NetworkFileBytes(TablesOfDocument(DocumentOfJson(NetworkJson(DocumentOfTables(tables)))));
+std::string ViaJson(const Network& network) {
+  return NetworkFileBytes(NetworkOfDocument(DocumentOfJson(NetworkJson(DocumentOfNetwork(network)))));
 }
 
-std::string ViaGraphml(const NetworkTables& tables) {
-  return NetworkFileBytes(TablesOfDocument(DocumentOfGraphml(NetworkGraphml(DocumentOfTables(tables)))));
+std::string ViaGraphml(const Network& network) {
+  return NetworkFileBytes(NetworkOfDocument(DocumentOfGraphml(NetworkGraphml(DocumentOfNetwork(network)))));
 }
 
 TEST(NetworkExchange, JsonAndGraphmlGiveBackTheFileByteForByte) {
@@ -71,33 +72,35 @@ TEST(NetworkExchange, JsonAndGraphmlGiveBackTheFileByteForByte) {
   };
   const std::vector<Sample> samples = {
       {"demo", DemoFile()},
-      {"small", NetworkFileBytes(TablesOf(SmallNetwork()))},  // a hole, 80 NULs for a number never used
-      {"sample", NetworkFileBytes(TablesOf(SampleNetwork()))},  // shut down, emptied, deleted, NUL
-      {"edges", NetworkFileBytes(TablesOf(EdgeNetwork()))},
-      {"empty", NetworkFileBytes(TablesOf(NetworkStore()))},
+      {"small", NetworkFileBytes(SmallNetwork())},  // a hole, 80 NULs for a number never used
+      {"sample", NetworkFileBytes(SampleNetwork())},  // shut down, emptied, deleted, NUL
+      {"edges", NetworkFileBytes(EdgeNetwork())},
+      {"empty", NetworkFileBytes(Network())},
   };
   for (const Sample& sample : samples) {
-    const NetworkTables tables = ParseNetworkFile(sample.bytes);
-    ASSERT_EQ(NetworkFileBytes(tables), sample.bytes) << sample.name << ": not a file the program writes";
-    EXPECT_EQ(ViaJson(tables), sample.bytes) << sample.name;
-    EXPECT_EQ(ViaGraphml(tables), sample.bytes) << sample.name;
+    const Network network = ParseNetworkFile(sample.bytes);
+    ASSERT_EQ(NetworkFileBytes(network), sample.bytes) << sample.name << ": not a file the program writes";
+    EXPECT_EQ(ViaJson(network), sample.bytes) << sample.name;
+    EXPECT_EQ(ViaGraphml(network), sample.bytes) << sample.name;
   }
 }
 
 TEST(NetworkExchange, WritesTheNetworkAsJson) {
   // SmallNetwork, with node 2 shut down (its link to 1 kept), node 4 emptied, node 3 deleted (its
   // text and the value of the link to it stay) and node 5 cleared by a new session.
-  NetworkStore store = SmallNetwork();
-  store.LinkTable[2][0] = END_MARK;
-  store.LinkTable[2][2] = 1;
-  store.ValueTable[2][1] = 0.1f;
-  store.LinkTable[4][0] = 0;
-  store.LinkTable[4][1] = 0;
-  store.StoreDescription(3, "Gone \"3\"");
-  store.ValueTable[1][3] = 2.0f;
-  store.StoreDescription(5, "");
-  store.StoreDescription(1, "Caf\x82 \xB1");
-  EXPECT_EQ(NetworkJson(DocumentOfTables(TablesOf(store))), R"({
+  Network network = SmallNetwork();
+  Link(network, 2, 1, 0.1f, 2);
+  network.ShutDown(2);
+  network.Describe(3, "Gone \"3\"");
+  network.SetValue(1, 3, 2.0f);
+  network.Describe(5, "");
+  network.Describe(1, "Caf\x82 \xB1");
+  // Emptied with node 1 still in use, as only a file gives it: a delete would have taken node 1.
+  NetworkTables tables = network.Tables();
+  tables.LinkTable[4][0] = 0;
+  tables.LinkTable[4][1] = 0;
+  network.LoadKeepingShutDownList(Network::FromTables(tables));
+  EXPECT_EQ(NetworkJson(DocumentOfNetwork(network)), R"({
   "version": 1,
   "nodes": [
     {"number": 1, "description": "Café ▒", "status": "linked"},
@@ -126,20 +129,19 @@ TEST(NetworkExchange, WritesTheNetworkAsJson) {
 TEST(NetworkExchange, ImportsHandWrittenJsonAsTheCommandsWouldBuildIt) {
   // No status and no slot: a node with links is linked, one without has none; slots in the order of
   // the links, around a slot given.
-  const NetworkTables tables = TablesOfDocument(DocumentOfJson(R"({
+  const Network network = NetworkOfDocument(DocumentOfJson(R"({
     "nodes": [{"number": 3, "description": "Eye"}, {"number": 1}, {"number": 2, "status": "shut down"}],
     "links": [{"from": 3, "to": 1, "value": 0.5}, {"from": 3, "to": 2, "slot": 1}]
   })"));
-  EXPECT_EQ(tables.NodeTable[1], 1);
-  EXPECT_EQ(tables.NodeTable[4], 0);
-  EXPECT_EQ(std::string(tables.DescriptionTable[3].data(), 4), "Eye ");
-  EXPECT_EQ(tables.DescriptionTable[4], Description{});  // a number not in use: 80 NULs, as at start-up
-  EXPECT_EQ(tables.LinkTable[3][0], 1);
-  EXPECT_EQ(tables.LinkTable[1][0], END_MARK);
-  EXPECT_EQ(tables.LinkTable[2][0], END_MARK);
-  EXPECT_EQ(tables.LinkTable[3][1], 2);
-  EXPECT_EQ(tables.LinkTable[3][2], 1);
-  EXPECT_EQ(tables.ValueTable[3][1], 0.5f);
+  EXPECT_TRUE(network.InUse(1));
+  EXPECT_FALSE(network.InUse(4));
+  EXPECT_EQ(network.DescriptionOf(3).substr(0, 4), "Eye ");
+  // A number not in use: 80 NULs, as at start-up.
+  EXPECT_EQ(network.DescriptionOf(4), std::string(DESCRIPTION_WIDTH, '\0'));
+  EXPECT_TRUE(network.Status(1).Unlinked());
+  EXPECT_TRUE(network.Status(2).Unlinked());
+  EXPECT_EQ(RowOf(network, 3), Row({1, 2, 1}));
+  EXPECT_EQ(network.Value(3, 1), 0.5f);
 }
 
 }  // namespace

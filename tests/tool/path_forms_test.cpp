@@ -18,6 +18,7 @@
 
 #include "network/network.h"
 #include "network/path_enumerator.h"
+#include "support/network_builder.h"
 #include "text/number_text.h"
 #include "tool/block_output.h"
 
@@ -51,12 +52,12 @@ constexpr int MOST_PATHS = 20000;
 
 // The paths from `from` to `to` (the first MOST_PATHS) as the writer lists them, the path numbers
 // starting at first.
-std::string Listed(const NetworkStore& store, int from, int to, PathForm form, std::uint64_t first = 1) {
+std::string Listed(const Network& network, int from, int to, PathForm form, std::uint64_t first = 1) {
   ScratchOutput scratch;
   BlockOutput out(scratch.fd());
   PathWriter writer(form, out);
   writer.Begin();
-  PathEnumerator paths(store, from, to);
+  PathEnumerator paths(network, from, to);
   for (std::uint64_t number = first; number - first < MOST_PATHS && paths.Next(); ++number)
     writer.Write(number, paths.PathList(), paths.PathSum());
   out.Flush();
@@ -64,9 +65,9 @@ std::string Listed(const NetworkStore& store, int from, int to, PathForm form, s
 }
 
 // The same, each line put together plainly.
-std::string PlainlyListed(const NetworkStore& store, int from, int to, PathForm form, std::uint64_t first = 1) {
+std::string PlainlyListed(const Network& network, int from, int to, PathForm form, std::uint64_t first = 1) {
   std::string text = form == PathForm::Tsv ? "number\tnodes\tlinks\tsum\n" : "";
-  PathEnumerator paths(store, from, to);
+  PathEnumerator paths(network, from, to);
   for (std::uint64_t number = first; number - first < MOST_PATHS && paths.Next(); ++number) {
     std::string nodes;
     for (const std::int16_t node : paths.PathList())
@@ -86,29 +87,18 @@ std::string PlainlyListed(const NetworkStore& store, int from, int to, PathForm 
   return text;
 }
 
-void Link(NetworkStore& store, int from, int slot, int to, float value) {
-  for (int n : {from, to})
-    if (store.NodeTable[n] == 0) {
-      store.NodeTable[n] = static_cast<std::int16_t>(n);
-      store.LinkTable[n][0] = END_MARK;
-    }
-  store.LinkTable[from][0] = 1;
-  store.LinkTable[from][slot] = static_cast<std::int16_t>(to);
-  store.ValueTable[from][to] = value;
-}
-
 TEST(PathForms, ListTheDiamondInEachForm) {
-  NetworkStore store;
-  Link(store, 1, 1, 2, 1.5f);
-  Link(store, 1, 2, 3, 0.25f);
-  Link(store, 2, 1, 4, 2.0f);
-  Link(store, 3, 1, 4, -1.0f);
-  EXPECT_EQ(Listed(store, 1, 4, PathForm::Text), "1 3 4  links=2  sum=-.75\n1 2 4  links=2  sum=3.5\n");
-  EXPECT_EQ(Listed(store, 1, 4, PathForm::Tsv), "number\tnodes\tlinks\tsum\n1\t1 3 4\t2\t-0.75\n2\t1 2 4\t2\t3.5\n");
-  EXPECT_EQ(Listed(store, 1, 4, PathForm::Json),
+  Network network;
+  LinkNodes(network, 1, 1, 2, 1.5f);
+  LinkNodes(network, 1, 2, 3, 0.25f);
+  LinkNodes(network, 2, 1, 4, 2.0f);
+  LinkNodes(network, 3, 1, 4, -1.0f);
+  EXPECT_EQ(Listed(network, 1, 4, PathForm::Text), "1 3 4  links=2  sum=-.75\n1 2 4  links=2  sum=3.5\n");
+  EXPECT_EQ(Listed(network, 1, 4, PathForm::Tsv), "number\tnodes\tlinks\tsum\n1\t1 3 4\t2\t-0.75\n2\t1 2 4\t2\t3.5\n");
+  EXPECT_EQ(Listed(network, 1, 4, PathForm::Json),
             "{\"number\":1,\"nodes\":[1,3,4],\"links\":2,\"sum\":-0.75}\n"
             "{\"number\":2,\"nodes\":[1,2,4],\"links\":2,\"sum\":3.5}\n");
-  EXPECT_EQ(Listed(store, 4, 1, PathForm::Json), "");
+  EXPECT_EQ(Listed(network, 4, 1, PathForm::Json), "");
 }
 
 // Paths out of the enumerator's order, with numbers past 64 bits, between paths in order.
@@ -143,19 +133,19 @@ TEST(PathForms, NumberedPathsCarryTheirNumberInEachForm) {
 TEST(PathForms, ListAsPlainFormattingWould) {
   std::mt19937 rng(1414);
   for (int round = 0; round < 6; ++round) {
-    NetworkStore store;
+    Network network;
     const int nodes = 10 + round * 6;
     std::uniform_int_distribution<int> node(1, nodes), gap(0, 2);
     std::uniform_int_distribution<int> tenths(-30, 30);
     for (int n = 1; n <= nodes; ++n)
       for (int k = 0, slot = 1; k < 4; ++k, slot += 1 + gap(rng)) {  // holes between the slots
         const int target = node(rng);
-        if (target != n) Link(store, n, slot, target, round % 2 == 0 ? static_cast<float>(tenths(rng)) / 10 : 0.5f);
+        if (target != n) LinkNodes(network, n, slot, target, round % 2 == 0 ? static_cast<float>(tenths(rng)) / 10 : 0.5f);
       }
     const std::uint64_t first = round == 5 ? 99'999'990 : 1;
     for (const PathForm form : {PathForm::Text, PathForm::Tsv, PathForm::Json}) {
-      const std::string listed = Listed(store, 1, nodes, form, first);
-      ASSERT_EQ(listed, PlainlyListed(store, 1, nodes, form, first)) << "round " << round;
+      const std::string listed = Listed(network, 1, nodes, form, first);
+      ASSERT_EQ(listed, PlainlyListed(network, 1, nodes, form, first)) << "round " << round;
       if (round >= 2) {
         EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 1000) << "the network should have many paths";
       }
