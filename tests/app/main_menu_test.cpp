@@ -61,7 +61,7 @@ TEST(MenuTable, EntriesAreChosenByTheirPlaceAndOnlyTheLastQuits) {
 }
 
 TEST_F(MainMenuTest, EveryEntryRunsItsOwnCommand) {
-  // Each command's first question, or its refusal of an empty store, under its own choice.
+  // Each command's first question, or its refusal of an empty network, under its own choice.
   const struct { const char* choice; const char* row; int at; } cases[] = {
       {"01", "This is start of a NEW session and definitions,", 12},
       {"02", "Add a node to the configuration,", 12},
@@ -113,7 +113,7 @@ TEST_F(MainMenuTest, CursorOrFunctionKeyStartsANewPassWithoutTakingAnotherKey) {
 }
 
 TEST_F(MainMenuTest, ChoosingACommandRunsItAndTheNextPassRedrawsTheMenu) {
-  Type("09");  // the node listing of an empty store: its message and pause
+  Type("09");  // the node listing of an empty network: its message and pause
   Type("x");
   EXPECT_TRUE(MenuPass(program, MENU_ENTRIES));
   EXPECT_EQ(RowTrimmed(1), "No nodes in system...");

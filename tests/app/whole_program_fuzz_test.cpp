@@ -1,7 +1,7 @@
 // The whole program under hostile input: long seeded streams of random keys drive the headless
-// program through its menu and every dialogue. After each command the store and the screen must
+// program through its menu and every dialogue. After each command the network and the screen must
 // still be sound, and what the program tells must be so: a file it says it saved reads back as the
-// store, a store it says it loaded is the file's, and every path it shows is the path enumerator's
+// network, a network it says it loaded is the file's, and every path it shows is the path enumerator's
 // next one for that request. Every command of the menu must have completed in each run. A
 // sanitizer build turns any memory or undefined-behaviour fault into a failure.
 //
@@ -142,13 +142,13 @@ Rows TrimmedRows(const Screen& screen) {
 }
 
 // What the program tells, checked against what is so, at every key read: the file named in
-// "Information now saved in file X." reads back as the store; after "Information now loaded from
-// file X." the store holds the file's network; each path screen shows the path enumerator's next
+// "Information now saved in file X." reads back as the network; after "Information now loaded from
+// file X." the network is the file's; each path screen shows the path enumerator's next
 // path for its request, and "No path, or further paths, found..." comes when it has none left.
 class BehaviourWatch {
  public:
-  void set_store(const NetworkStore* store) {
-    store_ = store;
+  void set_network(const Network* network) {
+    network_ = network;
     request_.reset();
   }
   const std::string& fault() const { return fault_; }
@@ -158,7 +158,7 @@ class BehaviourWatch {
   int path_ends_checked() const { return path_ends_; }
 
   void Seen(const Screen& screen) {
-    if (!fault_.empty() || store_ == nullptr) return;
+    if (!fault_.empty() || network_ == nullptr) return;
     bool told_saved = false, told_loaded = false, told_no_path = false;
     for (int row = 1; row <= SCROLL_ROWS; ++row) {
       told_saved = told_saved || RowStartsWith(screen, row, SAVED);
@@ -212,28 +212,29 @@ class BehaviourWatch {
     try {
       // A save keeps each value to the 7 significant digits of the number text form.
       const bool saved = std::string_view(verb) == "saved";
-      if (const std::string cell = FirstDifference(ReadNetworkFile(Cp437ToUtf8(name)), *store_, saved); !cell.empty())
-        return Fail("the store and the file '" + name + "' differ after \"Information now " + verb + "\" in " + cell);
+      if (const std::string part = FirstDifference(ReadNetworkFile(Cp437ToUtf8(name)), *network_, saved); !part.empty())
+        return Fail("the network and the file '" + name + "' differ after \"Information now " + verb + "\" in " + part);
     } catch (const StepFailure& failure) {
       return Fail("the file '" + name + "' does not read after \"Information now " + verb + "\": " + failure.what());
     }
     ++checked;
   }
 
-  // The first cell of nodes 1 to NODE_LIMIT where the file's tables and the store's differ, or "";
-  // with as_shown, values count as equal when their number text forms are.
-  static std::string FirstDifference(const NetworkTables& file, const NetworkStore& store, bool as_shown) {
-    const auto at = [](const char* table, int n, int s = -1) {
-      return std::string(table) + "[" + std::to_string(n) + "]" + (s >= 0 ? "[" + std::to_string(s) + "]" : "");
-    };
+  // The first part of nodes 1 to NODE_LIMIT where the file's network and the program's differ, or
+  // ""; with as_shown, values count as equal when their number text forms are.
+  static std::string FirstDifference(const Network& file, const Network& network, bool as_shown) {
     for (int n = 1; n <= NODE_LIMIT; ++n) {
-      if (file.NodeTable[n] != store.NodeTable[n]) return at("NodeTable", n);
-      if (file.DescriptionTable[n] != store.DescriptionTable[n]) return at("DescriptionTable", n);
-      for (int s = 0; s <= NODE_LIMIT; ++s) {
-        if (file.LinkTable[n][s] != store.LinkTable[n][s]) return at("LinkTable", n, s);
-        const float a = file.ValueTable[n][s];
-        const float b = store.ValueTable[n][s];
-        if (as_shown ? BareNumberText(a) != BareNumberText(b) : a != b) return at("ValueTable", n, s);
+      const std::string node = "node " + std::to_string(n);
+      if (file.InUse(n) != network.InUse(n)) return "whether " + node + " is in use";
+      if (file.DescriptionOf(n) != network.DescriptionOf(n)) return "the description of " + node;
+      if (file.Status(n).Value() != network.Status(n).Value()) return "the link status of " + node;
+      for (int s = 1; s <= NODE_LIMIT; ++s)
+        if (file.TargetIn(n, s) != network.TargetIn(n, s)) return "slot " + std::to_string(s) + " of " + node;
+      for (int t = 1; t <= NODE_LIMIT; ++t) {
+        const float a = file.Value(n, t);
+        const float b = network.Value(n, t);
+        if (as_shown ? BareNumberText(a) != BareNumberText(b) : a != b)
+          return "the value of the link from " + std::to_string(n) + " to " + std::to_string(t);
       }
     }
     return "";
@@ -264,7 +265,7 @@ class BehaviourWatch {
     const std::string sum = sum_row.substr(sum_at);
 
     if (number == 1) {
-      request_ = Request{nodes.front(), nodes.back(), std::make_unique<PathEnumerator>(*store_, nodes.front(), nodes.back()), 0};
+      request_ = Request{nodes.front(), nodes.back(), std::make_unique<PathEnumerator>(*network_, nodes.front(), nodes.back()), 0};
     }
     if (!request_ || request_->from != nodes.front() || request_->to != nodes.back())
       return Fail("path " + std::to_string(number) + " of a request whose path 1 was not shown");
@@ -305,7 +306,7 @@ class BehaviourWatch {
     request_.reset();
   }
 
-  const NetworkStore* store_ = nullptr;
+  const Network* network_ = nullptr;
   std::optional<Request> request_;
   std::string fault_;
   int saves_ = 0;
@@ -326,11 +327,11 @@ class FuzzKeyboard : public HeadlessDevice {
  public:
   FuzzKeyboard(std::uint32_t seed, std::size_t budget) : random_(seed), budget_(budget) {}
 
-  // The store of the program being driven: node numbers are drawn from its nodes in use as often
-  // as from anywhere, so that dialogues which ask again until they get a node get one.
-  void set_store(const NetworkStore* store) {
-    store_ = store;
-    watch_.set_store(store);
+  // The network of the program being driven: node numbers are drawn from its nodes in use as
+  // often as from anywhere, so that dialogues which ask again until they get a node get one.
+  void set_network(const Network* network) {
+    network_ = network;
+    watch_.set_network(network);
   }
 
   std::size_t keys_read() const { return read_; }
@@ -511,40 +512,33 @@ class FuzzKeyboard : public HeadlessDevice {
     }
   }
 
-  // A node number of the store that is in use (in_use) or free, at random; nothing when none is.
-  // With live, only nodes in use whose links are in force.
-  std::optional<int> NodeOfStore(bool in_use, bool live = false) {
-    if (store_ == nullptr) return std::nullopt;
+  // A node number of the network that is in use (in_use) or free, at random; nothing when none
+  // is. With live, only nodes in use whose links are in force as the commands leave them (status 1).
+  std::optional<int> NodeOfNetwork(bool in_use, bool live = false) {
+    if (network_ == nullptr) return std::nullopt;
     int found[NODE_LIMIT];
     int count = 0;
     for (int n = 1; n <= NODE_LIMIT; ++n)
-      if ((store_->NodeTable[n] != 0) == in_use && (!live || store_->LinkTable[n][0] == 1)) found[count++] = n;
+      if (network_->InUse(n) == in_use && (!live || network_->Status(n).Linked())) found[count++] = n;
     if (count == 0) return std::nullopt;
     return found[Uniform(0, count - 1)];
   }
 
-  int HighestInUse() const {
-    int top = 0;
-    if (store_ != nullptr)
-      for (int n = 1; n <= NODE_LIMIT; ++n)
-        if (store_->NodeTable[n] != 0) top = n;
-    return top;
-  }
+  int HighestInUse() const { return network_ != nullptr ? network_->TopNode() : 0; }
 
   // A TO node: often a target of the node last typed (a link to change, a path to find, a link
   // already there), or a free number below the highest node (a node made on the spot).
   std::string TargetNumber() {
     const int roll = Uniform(0, 99);
-    if (roll < 45 && store_ != nullptr && last_node_ != 0) {
+    if (roll < 45 && network_ != nullptr && last_node_ != 0) {
       int targets[NODE_LIMIT];
       int count = 0;
-      for (int s = 1; s <= NODE_LIMIT; ++s)
-        if (store_->LinkTable[last_node_][s] != 0) targets[count++] = store_->LinkTable[last_node_][s];
+      for (const auto [slot, target] : network_->Targets(last_node_)) targets[count++] = target;
       if (count > 0) return std::to_string(targets[Uniform(0, count - 1)]);
     }
     if (roll < 80) {
       const int top = HighestInUse();
-      if (const std::optional<int> free = NodeOfStore(false); free && *free < top) return std::to_string(*free);
+      if (const std::optional<int> free = NodeOfNetwork(false); free && *free < top) return std::to_string(*free);
     }
     return NodeNumber();
   }
@@ -555,7 +549,7 @@ class FuzzKeyboard : public HeadlessDevice {
     if (Chance(0.35)) {
       // Half of them with links in force: a FROM node whose links can be changed or followed.
       const bool live = Chance(0.5);
-      if (const std::optional<int> node = NodeOfStore(true, live)) {
+      if (const std::optional<int> node = NodeOfNetwork(true, live)) {
         static const char* const endings[] = {".4", ".5", ".6", ".0", "e0", " ", "x"};
         return std::to_string(*node) + (Chance(0.8) ? "" : Pick(endings));
       }
@@ -570,7 +564,7 @@ class FuzzKeyboard : public HeadlessDevice {
         case 0: return std::to_string(top + 1);
         case 1: return std::to_string(top) + Pick({".4", ".5", ".6"});
         case 2: {
-          const std::optional<int> free = NodeOfStore(false);
+          const std::optional<int> free = NodeOfNetwork(false);
           return free ? std::to_string(*free) : "0";
         }
         default: {
@@ -673,7 +667,7 @@ class FuzzKeyboard : public HeadlessDevice {
   std::size_t generated_ = 0;
   std::size_t read_ = 0;
   const Screen* screen_ = nullptr;
-  const NetworkStore* store_ = nullptr;
+  const Network* network_ = nullptr;
   std::deque<Key> recent_;
   BehaviourWatch watch_;
   std::array<int, std::size(PROMPTS)> prompts_seen_{};
@@ -711,50 +705,51 @@ constexpr std::int16_t FOREIGN_STATUSES[] = {2, -7, 30000};
 // What a file made elsewhere can hold and the reader still takes: the statuses above, a node in use
 // with status 0 and targets, status 1 without targets, a shut-down status with targets, a link to
 // itself, links to numbers not in use, a target twice, rows with links for numbers not in use,
-// descriptions with control bytes, values at the edges of single precision.
-NetworkStore ForeignNetwork() {
-  NetworkStore store;
+// descriptions with control bytes, values at the edges of single precision. Written cell by cell,
+// as such a file holds them.
+Network ForeignNetwork() {
+  NetworkTables tables;
   for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 33}) {
-    store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.StoreDescription(n, "Foreign " + std::to_string(n) + " \r\t\x7f\x01");
+    tables.NodeTable[n] = static_cast<std::int16_t>(n);
+    testing::Describe(tables, n, "Foreign " + std::to_string(n) + " \r\t\x7f\x01");
   }
   const auto link = [&](int from, std::initializer_list<int> targets) {
     int slot = 1;
     for (int t : targets) {
-      store.LinkTable[from][slot] = static_cast<std::int16_t>(t);
-      store.ValueTable[from][t] = slot % 2 == 0 ? -3.4e38F : 1.0e-45F;
+      tables.LinkTable[from][slot] = static_cast<std::int16_t>(t);
+      tables.ValueTable[from][t] = slot % 2 == 0 ? -3.4e38F : 1.0e-45F;
       slot += 2;
     }
   };
-  store.LinkTable[1][0] = FOREIGN_STATUSES[0];
+  tables.LinkTable[1][0] = FOREIGN_STATUSES[0];
   link(1, {2, 3, 20});
-  store.LinkTable[2][0] = FOREIGN_STATUSES[1];
+  tables.LinkTable[2][0] = FOREIGN_STATUSES[1];
   link(2, {1, 33});
-  store.LinkTable[3][0] = 0;
+  tables.LinkTable[3][0] = 0;
   link(3, {4, 1});
-  store.LinkTable[4][0] = 1;
-  store.LinkTable[5][0] = FOREIGN_STATUSES[2];
+  tables.LinkTable[4][0] = 1;
+  tables.LinkTable[5][0] = FOREIGN_STATUSES[2];
   link(5, {6, 7, 8});
-  store.LinkTable[6][0] = END_MARK;
+  tables.LinkTable[6][0] = END_MARK;
   link(6, {1, 2});
-  store.LinkTable[7][0] = 1;
+  tables.LinkTable[7][0] = 1;
   link(7, {7, 8});
-  store.LinkTable[8][0] = 1;
+  tables.LinkTable[8][0] = 1;
   link(8, {40, 41, 9});
-  store.LinkTable[9][0] = 1;
+  tables.LinkTable[9][0] = 1;
   link(9, {10, 10, 10});
-  store.LinkTable[10][0] = 1;
+  tables.LinkTable[10][0] = 1;
   link(10, {1, 11, 12});
-  store.LinkTable[11][0] = END_MARK;
-  store.LinkTable[20][0] = 1;
+  tables.LinkTable[11][0] = END_MARK;
+  tables.LinkTable[20][0] = 1;
   link(20, {33, 1});
-  store.LinkTable[33][0] = 1;
+  tables.LinkTable[33][0] = 1;
   link(33, {20, 50});
-  store.LinkTable[45][0] = 1;
+  tables.LinkTable[45][0] = 1;
   link(45, {1, 2, 33});
-  store.LinkTable[50][0] = END_MARK;
+  tables.LinkTable[50][0] = END_MARK;
   link(50, {1});
-  return store;
+  return Network::FromTables(tables);
 }
 
 void PutFile(const std::string& name, const std::string& bytes) {
@@ -763,8 +758,8 @@ void PutFile(const std::string& name, const std::string& bytes) {
 
 // A network file the reader takes; throws NetworkFileFault when it would refuse it, as a seed file
 // that no load can bring in would quietly narrow every run.
-void PutNetworkFile(const std::string& name, const NetworkStore& store) {
-  const std::string bytes = NetworkFileBytes(TablesOf(store));
+void PutNetworkFile(const std::string& name, const Network& network) {
+  const std::string bytes = NetworkFileBytes(network);
   ParseNetworkFile(bytes);
   PutFile(name, bytes);
 }
@@ -775,80 +770,84 @@ void PutNetworkFiles() {
   PutNetworkFile("SAMPLE", testing::SampleNetwork());
 
   // Every node links to every other one and to its successor a second time, so every slot is
-  // taken: a link from any node (a fraction passes the duplicate check) finds no slot.
-  NetworkStore full;
+  // taken: a link from any node (a fraction passes the duplicate check) finds no slot. Every
+  // seventh node is shut down, its targets kept.
+  Network full;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    full.NodeTable[n] = static_cast<std::int16_t>(n);
-    full.StoreDescription(n, "Full " + std::to_string(n));
-    full.LinkTable[n][0] = n % 7 == 0 ? END_MARK : 1;
+    full.PutInUse(n);
+    full.Describe(n, "Full " + std::to_string(n));
     int slot = 1;
     for (int t = 1; t <= NODE_LIMIT; ++t) {
       if (t == n) continue;
-      full.LinkTable[n][slot++] = static_cast<std::int16_t>(t);
-      full.ValueTable[n][t] = static_cast<float>(n - t) / 4.0F;
+      full.LinkInSlot(n, slot++, t);
+      full.SetValue(n, t, static_cast<float>(n - t) / 4.0F);
     }
-    full.LinkTable[n][NODE_LIMIT] = static_cast<std::int16_t>(n % NODE_LIMIT + 1);
+    full.LinkInSlot(n, NODE_LIMIT, n % NODE_LIMIT + 1);
+    if (n % 7 == 0) full.ShutDown(n);
   }
   PutNetworkFile("FULL", full);
 
-  NetworkStore chain;
+  Network chain;
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    chain.NodeTable[n] = static_cast<std::int16_t>(n);
-    chain.StoreDescription(n, std::string(80, static_cast<char>('A' + n % 26)));
-    chain.LinkTable[n][0] = n == NODE_LIMIT ? END_MARK : 1;
+    chain.PutInUse(n);
+    chain.Describe(n, std::string(80, static_cast<char>('A' + n % 26)));
     if (n < NODE_LIMIT) {
-      chain.LinkTable[n][NODE_LIMIT] = static_cast<std::int16_t>(n + 1);
+      chain.LinkInSlot(n, NODE_LIMIT, n + 1);
       // Sums that overflow, upwards along the first half and downwards along the second.
-      chain.ValueTable[n][n + 1] = n <= NODE_LIMIT / 2 ? 3.4e38F : -3.4e38F;
+      chain.SetValue(n, n + 1, n <= NODE_LIMIT / 2 ? 3.4e38F : -3.4e38F);
     }
   }
   PutNetworkFile("CHAIN", chain);
 
   PutNetworkFile("FOREIGN", ForeignNetwork());
 
-  const std::string sample = NetworkFileBytes(TablesOf(testing::SmallNetwork()));
+  const std::string sample = NetworkFileBytes(testing::SmallNetwork());
   PutFile("BAD", testing::UpToLine(sample, 300));
 }
 
-// The first broken rule of the store, or "". Files the program writes hold statuses 0, 1 and
+// The first broken rule of the network, or "". Files the program writes hold statuses 0, 1 and
 // END_MARK only; any other status a run meets must have come from the foreign file.
-std::string StoreFault(const NetworkStore& store) {
-  const auto at = [](const char* table, int n, int s = -1) {
-    return std::string(table) + "[" + std::to_string(n) + "]" + (s >= 0 ? "[" + std::to_string(s) + "]" : "");
-  };
-  if (store.NodeTable[0] != 0) return at("NodeTable", 0) + " is in use";
-  if (store.ShutDownList[0] != 0) return at("ShutDownList", 0) + " is in use";
-  for (char ch : store.DescriptionTable[0])
-    if (ch != 0) return at("DescriptionTable", 0) + " was written";
-  for (int i = 0; i <= NODE_LIMIT; ++i) {
-    if (store.LinkTable[0][i] != 0) return at("LinkTable", 0, i) + " was written";
-    if (store.ValueTable[0][i] != 0 || store.ValueTable[i][0] != 0) return "row or column 0 of ValueTable was written";
-  }
+std::string NetworkFault(const Network& network) {
+  const auto node = [](int n) { return "node " + std::to_string(n); };
+  for (int n : network.NodesInUse())
+    if (!IsNodeNumber(n)) return node(n) + " is in use";
+  for (int n : network.ShutDownNodes())
+    if (!IsNodeNumber(n)) return node(n) + " is shut down";
+  // Nothing but the cells of nodes 1 to NODE_LIMIT may be written: the network rebuilt from those
+  // cells, with its shut-down list, is the network itself.
+  Network rebuilt = network;
+  rebuilt.LoadKeepingShutDownList(Network::FromTables(network.Tables()));
+  if (rebuilt != network) return "a cell of row 0 was written";
+  const NetworkTables tables = network.Tables();
+  for (int n = 1; n <= NODE_LIMIT; ++n)
+    if (tables.ValueTable[n][0] != 0) return "column 0 of the values was written";
+
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (store.NodeTable[n] != 0 && store.NodeTable[n] != n)
-      return at("NodeTable", n) + " = " + std::to_string(store.NodeTable[n]);
-    if (store.ShutDownList[n] != 0 && store.ShutDownList[n] != n)
-      return at("ShutDownList", n) + " = " + std::to_string(store.ShutDownList[n]);
-    const std::int16_t status = store.LinkTable[n][0];
+    const std::int16_t status = network.Status(n).Value();
     if (status != 0 && status != 1 && status != END_MARK &&
         std::find(std::begin(FOREIGN_STATUSES), std::end(FOREIGN_STATUSES), status) == std::end(FOREIGN_STATUSES))
-      return at("LinkTable", n, 0) + " (status) = " + std::to_string(status);
-    for (int s = 1; s <= NODE_LIMIT; ++s)
-      if (store.LinkTable[n][s] < 0 || store.LinkTable[n][s] > NODE_LIMIT)
-        return at("LinkTable", n, s) + " = " + std::to_string(store.LinkTable[n][s]);
+      return "the link status of " + node(n) + " is " + std::to_string(status);
+    for (const auto [slot, target] : network.Targets(n))
+      if (target < 0 || target > NODE_LIMIT)
+        return "slot " + std::to_string(slot) + " of " + node(n) + " names " + std::to_string(target);
     for (int t = 1; t <= NODE_LIMIT; ++t)
-      if (!std::isfinite(store.ValueTable[n][t]))
-        return at("ValueTable", n, t) + " = " + std::to_string(store.ValueTable[n][t]);
+      if (!std::isfinite(network.Value(n, t)))
+        return "the value of the link from " + std::to_string(n) + " to " + std::to_string(t) + " is " +
+               std::to_string(network.Value(n, t));
     // Neither byte may stand in a description: a saved file would not read back.
-    for (char ch : store.DescriptionTable[n])
-      if (ch == '\n' || ch == END_OF_FILE_BYTE) return at("DescriptionTable", n) + " holds a line feed or 0x1A";
+    for (char ch : network.DescriptionOf(n))
+      if (ch == '\n' || ch == END_OF_FILE_BYTE) return "the description of " + node(n) + " holds a line feed or 0x1A";
   }
-  NetworkStore counted = store;
-  counted.RecountNodes();
-  if (counted.TopNode < 0 || counted.TopNode > NODE_LIMIT)
-    return "TopNode = " + std::to_string(counted.TopNode);
-  if (counted.NodeCount < 0 || counted.NodeCount > counted.TopNode)
-    return "NodeCount = " + std::to_string(counted.NodeCount);
+  // The counters follow every change.
+  int top = 0;
+  int count = 0;
+  for (int n : network.NodesInUse()) {
+    top = n;
+    ++count;
+  }
+  if (network.TopNode() != top) return "TopNode is " + std::to_string(network.TopNode()) + ", not " + std::to_string(top);
+  if (network.NodeCount() != count)
+    return "NodeCount is " + std::to_string(network.NodeCount()) + ", not " + std::to_string(count);
   return "";
 }
 
@@ -925,7 +924,7 @@ struct RunResult {
 };
 
 // Runs the program with one seed until the keys are spent, starting it again whenever the user
-// quits, and checks the store and the screen after every menu pass.
+// quits, and checks the network and the screen after every menu pass.
 RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
   ScratchFolder folder(seed);
   PutNetworkFiles();
@@ -941,8 +940,8 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
            "\nlast keys: " + keyboard.RecentKeys() + "\nscreen:\n" + ScreenDump(console.screen());
   };
 
-  const auto fault_of = [&](const NetworkStore& store, const Console& console, const WatchedTraps& watched) {
-    std::string fault = StoreFault(store);
+  const auto fault_of = [&](const Network& network, const Console& console, const WatchedTraps& watched) {
+    std::string fault = NetworkFault(network);
     if (fault.empty()) fault = ConsoleFault(console);
     if (fault.empty() && !watched.first_failure().empty())
       fault = "a console step failed: " + watched.first_failure();
@@ -955,14 +954,14 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
 
   while (!keyboard.spent()) {
     ++result.program_runs;
-    NetworkStore store;
+    Network network;
     TrapState traps;
     WatchedTraps watched(traps);
     Console console(keyboard);
     console.set_failure_handler(&watched);
     CaptureDestination printer;
-    Program program{console, store, traps, printer};
-    keyboard.set_store(&store);
+    Program program{console, network, traps, printer};
+    keyboard.set_network(&network);
     bool going_on = true;
     try {
       ShowTitleScreen(console);
@@ -972,13 +971,13 @@ RunResult FuzzOneSeed(std::uint32_t seed, std::size_t keys) {
         going_on = MenuPass(program, COUNTED_ENTRIES);
         if (!going_on) ++g_completed.back();
         ++result.commands;
-        if (const std::string fault = fault_of(store, console, watched); !fault.empty()) {
+        if (const std::string fault = fault_of(network, console, watched); !fault.empty()) {
           result.fault = report(fault, console);
           return result;
         }
       }
     } catch (const ScriptExhausted&) {
-      if (const std::string fault = fault_of(store, console, watched); !fault.empty())
+      if (const std::string fault = fault_of(network, console, watched); !fault.empty())
         result.fault = report(fault + " (as the keys ran out)", console);
       break;
     } catch (const StepFailure& failure) {

@@ -15,19 +15,17 @@ TEST(DemoNetwork, IsAFileTheProgramWritesAndReadsBack) {
   std::ifstream file(KORVALE_DEMO_NETWORK, std::ios::binary);
   ASSERT_TRUE(file) << "the sample network is missing";
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  const NetworkTables tables = ParseNetworkFile(bytes);
-  EXPECT_EQ(NetworkFileBytes(tables), bytes);
+  const Network network = ParseNetworkFile(bytes);
+  EXPECT_EQ(NetworkFileBytes(network), bytes);
 
-  NetworkStore store;
-  ApplyTables(tables, store);
-  store.RecountNodes();
-  EXPECT_EQ(store.TopNode, 12);
-  EXPECT_EQ(store.NodeCount, 12);
-  EXPECT_EQ(store.LinkTable[4][0], END_MARK);
-  EXPECT_EQ(store.LinkTable[4][1], 7);
-  EXPECT_EQ(store.LinkTable[12][0], END_MARK);
-  EXPECT_EQ(store.LinkTable[1][0], 1);
-  EXPECT_EQ(store.ValueTable[5][8], 1.25f);
+  EXPECT_EQ(network.TopNode(), 12);
+  EXPECT_EQ(network.NodeCount(), 12);
+  const NetworkTables tables = network.Tables();
+  EXPECT_EQ(tables.LinkTable[4][0], END_MARK);
+  EXPECT_EQ(tables.LinkTable[4][1], 7);
+  EXPECT_EQ(tables.LinkTable[12][0], END_MARK);
+  EXPECT_EQ(tables.LinkTable[1][0], 1);
+  EXPECT_EQ(tables.ValueTable[5][8], 1.25f);
 }
 
 }  // namespace

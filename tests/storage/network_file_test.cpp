@@ -61,43 +61,45 @@ std::string SmallNetworkFile() {
 }
 
 TEST(NetworkFileTest, SmallNetworkIsWrittenByteForByte) {
-  const std::string bytes = NetworkFileBytes(TablesOf(SmallNetwork()));
+  const std::string bytes = NetworkFileBytes(SmallNetwork());
   const std::string expected = SmallNetworkFile();
   EXPECT_EQ(bytes.size(), expected.size());
   EXPECT_TRUE(bytes == expected) << FirstDifference(bytes, expected);
 }
 
 TEST(NetworkFileTest, ReadingBackGivesEveryCellAsSaved) {
-  const NetworkTables saved = TablesOf(SampleNetwork());
-  EXPECT_EQ(ParseNetworkFile(NetworkFileBytes(saved)), saved);
-  EXPECT_EQ(ParseNetworkFile(SmallNetworkFile()), TablesOf(SmallNetwork()));
+  const Network saved = SampleNetwork();
+  EXPECT_EQ(ParseNetworkFile(NetworkFileBytes(saved)).Tables(), saved.Tables());
+  EXPECT_EQ(ParseNetworkFile(SmallNetworkFile()).Tables(), SmallNetwork().Tables());
 }
 
 TEST(NetworkFileTest, ValueBeyondSevenDigitsReadsBackAsItsSevenDigitForm) {
-  NetworkStore store = SmallNetwork();
-  store.ValueTable[4][1] = 1.0f / 3.0f;
-  const std::string bytes = NetworkFileBytes(TablesOf(store));
+  NetworkTables tables = SmallNetwork().Tables();
+  tables.ValueTable[4][1] = 1.0f / 3.0f;
+  const std::string bytes = NetworkFileBytes(Network::FromTables(tables));
   EXPECT_NE(bytes.find("1,.3333333\r\n"), std::string::npos);
-  const NetworkTables read = ParseNetworkFile(bytes);
-  EXPECT_EQ(read.ValueTable[4][1], 0.3333333f);
+  const Network read = ParseNetworkFile(bytes);
+  EXPECT_EQ(read.Tables().ValueTable[4][1], 0.3333333f);
   EXPECT_EQ(NetworkFileBytes(read), bytes);
 }
 
-TEST(NetworkFileTest, ApplyingTablesLeavesShutDownListAndCountersAlone) {
-  NetworkStore store;
-  store.ShutDownList[7] = 7;
-  store.ShutDownList[9] = 9;
-  store.TopNode = 9;
-  store.NodeCount = 4;
-  const NetworkStore before = store;
-  const NetworkTables tables = TablesOf(SampleNetwork());
+// The file carries no shut-down list: a load keeps the one in force. The counters follow the
+// loaded nodes at once.
+TEST(NetworkFileTest, LoadingKeepsTheShutDownListAndTheCountersFollowTheLoadedNodes) {
+  Network network;
+  for (int n : {2, 7, 9}) network.PutInUse(n);
+  network.ShutDown(2);
+  network.ShutDown(7);
+  const NetworkTables tables = SampleNetwork().Tables();
 
-  ApplyTables(tables, store);
+  network.LoadKeepingShutDownList(Network::FromTables(tables));
 
-  EXPECT_EQ(TablesOf(store), tables);
-  EXPECT_EQ(store.ShutDownList, before.ShutDownList);
-  EXPECT_EQ(store.TopNode, 9);
-  EXPECT_EQ(store.NodeCount, 4);
+  EXPECT_EQ(network.Tables(), tables);
+  EXPECT_TRUE(network.IsShutDown(2));
+  EXPECT_TRUE(network.IsShutDown(7));
+  EXPECT_FALSE(network.IsShutDown(9));
+  EXPECT_EQ(network.TopNode(), 50);
+  EXPECT_EQ(network.NodeCount(), 6);
 }
 
 struct FaultCase {
@@ -235,7 +237,7 @@ TEST(NetworkFileTest, ItemsAreNumbersOfTheConsolesGrammar) {
     EXPECT_EQ(NumberFromText(c.text), c.typed);
     const std::string file = WithLine(good, 81, std::string("0,0,0,0,0,0,1,0,1,") + c.text);
     try {
-      const NetworkTables read = ParseNetworkFile(file);
+      const NetworkTables read = ParseNetworkFile(file).Tables();
       ASSERT_TRUE(c.item.has_value()) << "accepted";
       EXPECT_EQ(read.ValueTable[4][1], *c.item);
       EXPECT_FALSE(read.ValueTable[4][1] == 0 && std::signbit(read.ValueTable[4][1])) << "-0";
@@ -301,10 +303,10 @@ TEST(NetworkFileTest, ReaderTakesWhatACarefulWriterMightWrite) {
   };
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(c.name);
-    NetworkTables expected = TablesOf(SmallNetwork());
+    NetworkTables expected = SmallNetwork().Tables();
     c.expect(expected);
     try {
-      EXPECT_EQ(ParseNetworkFile(c.change(good)), expected);
+      EXPECT_EQ(ParseNetworkFile(c.change(good)).Tables(), expected);
     } catch (const NetworkFileFault& fault) {
       ADD_FAILURE() << fault.what();
     }

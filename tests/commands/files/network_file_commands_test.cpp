@@ -32,6 +32,7 @@
 #include "storage/disk_file.h"
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
+#include "support/network_builder.h"
 #include "support/program_fixture.h"
 
 namespace korvale {
@@ -144,13 +145,14 @@ class NetworkFileCommandsTest : public testing::ProgramFixture {
     while (device.keys_left() > 0) ASSERT_TRUE(MenuPass(program, MENU_ENTRIES)) << Dump();
   }
 
-  // The network the tests start from: SampleNetwork with a shut-down list and stale counters.
+  // The network the tests start from: SampleNetwork with a shut-down list, which also holds node
+  // 12, shut down and then deleted.
   void UseSampleNetwork() {
-    store = SampleNetwork();
-    store.ShutDownList[9] = 9;
-    store.ShutDownList[12] = 12;
-    store.TopNode = 12;
-    store.NodeCount = 2;
+    network = SampleNetwork();
+    network.ShutDown(9);
+    network.PutInUse(12);
+    network.ShutDown(12);
+    network.DeleteNodeTypedAs(12);
   }
 
   fs::path directory_;
@@ -164,7 +166,7 @@ TEST_F(NetworkFileCommandsTest, SaveAsksThenWritesTheFileNamedAsTyped) {
   EXPECT_EQ(console.cell(12, 1).foreground, 7);
 
   UseSampleNetwork();
-  const NetworkStore before = store;
+  const Network before = network;
   Type("x5y");  // other keys are ignored
   TypeLine("NET.DAT");
   Type(" ");
@@ -182,27 +184,25 @@ TEST_F(NetworkFileCommandsTest, SaveAsksThenWritesTheFileNamedAsTyped) {
   EXPECT_EQ(RowTrimmed(19), "Press any key to continue...");
   EXPECT_EQ(console.colour(), colours::Ordinary);
 
-  EXPECT_EQ(FileBytes("NET.DAT"), NetworkFileBytes(TablesOf(before)));
+  EXPECT_EQ(FileBytes("NET.DAT"), NetworkFileBytes(before));
   EXPECT_EQ(Tree(".").size(), 1u) << "only NET.DAT, no temporary file, no extension added";
-  EXPECT_EQ(store.NodeTable, before.NodeTable);
-  EXPECT_EQ(store.LinkTable, before.LinkTable);
-  EXPECT_EQ(store.ShutDownList, before.ShutDownList);
+  EXPECT_EQ(network, before);
 }
 
 TEST_F(NetworkFileCommandsTest, SavedNetworkLoadsBackUnchanged) {
   UseSampleNetwork();
-  const NetworkTables saved = TablesOf(store);
+  const NetworkTables saved = network.Tables();
   Type("Y");
   TypeLine("NET1");
   Type(" ");
   Run(SaveNetwork);
-  PutFile("OLDNET", NetworkFileBytes(TablesOf(SmallNetwork())));
+  PutFile("OLDNET", NetworkFileBytes(SmallNetwork()));
 
-  // A later session: another network in memory, shut-down entries and counters of its own.
-  store = SmallNetwork();
-  store.ShutDownList[2] = 2;
-  store.TopNode = 4;
-  store.NodeCount = 3;
+  // A later session: another network in memory, with shut-down entries of its own.
+  network = SmallNetwork();
+  network.ShutDown(2);
+  ASSERT_EQ(network.TopNode(), 4);
+  ASSERT_EQ(network.NodeCount(), 3);
   Type("y");
   TypeLine("NET1");
   Type(" ");
@@ -216,20 +216,21 @@ TEST_F(NetworkFileCommandsTest, SavedNetworkLoadsBackUnchanged) {
   EXPECT_EQ(RowTrimmed(17), "Information now loaded from file NET1.");
   EXPECT_EQ(RowTrimmed(19), "Press any key to continue...");
 
-  EXPECT_EQ(TablesOf(store), saved);
-  EXPECT_EQ(store.ShutDownList[2], 2);
-  EXPECT_EQ(store.ShutDownList[9], 0);
-  EXPECT_EQ(store.TopNode, 4);
-  EXPECT_EQ(store.NodeCount, 3);
+  EXPECT_EQ(network.Tables(), saved);
+  EXPECT_TRUE(network.IsShutDown(2));
+  EXPECT_FALSE(network.IsShutDown(9));
+  // The counters follow the loaded nodes at once: 1, 3, 4, 7, 9 and 50.
+  EXPECT_EQ(network.TopNode(), 50);
+  EXPECT_EQ(network.NodeCount(), 6);
 }
 
 TEST_F(NetworkFileCommandsTest, LoadStartsFromAnEmptyNetwork) {
-  PutFile("NET1", NetworkFileBytes(TablesOf(SmallNetwork())));
+  PutFile("NET1", NetworkFileBytes(SmallNetwork()));
   Type("Y");
   TypeLine("NET1");
   Type(" ");
   Run(LoadNetwork);
-  EXPECT_EQ(TablesOf(store), TablesOf(SmallNetwork())) << Dump();
+  EXPECT_EQ(network, SmallNetwork()) << Dump();
 }
 
 TEST_F(NetworkFileCommandsTest, NameOfNineCharactersIsAskedAgainWithoutAMessage) {
@@ -269,19 +270,19 @@ TEST_F(NetworkFileCommandsTest, NoAtTheQuestionTouchesNothing) {
     SCOPED_TRACE(c.first_line);
     UseSampleNetwork();
     PutFile("NET1", "old");
-    const NetworkStore before = store;
+    const Network before = network;
     const auto tree = Tree(".");
     Type("n");
     Run(c.command);
     EXPECT_EQ(RowTrimmed(12), c.first_line);
     EXPECT_EQ(RowTrimmed(14), "");
-    EXPECT_EQ(store, before);
+    EXPECT_EQ(network, before);
     EXPECT_EQ(Tree("."), tree);
   }
 }
 
 TEST_F(NetworkFileCommandsTest, SaveWithoutNodesOpensNoFile) {
-  store.LinkTable[3][0] = END_MARK;  // tables hold something, but no node is in use
+  testing::SetLinkStatus(network, 3, END_MARK);  // the cells hold something, but no node is in use
   Type("Y ");
   Run(SaveNetwork);
   EXPECT_EQ(RowTrimmed(1), "No nodes in system...") << Dump();
@@ -301,8 +302,8 @@ struct FailureCase {
 // Every failure leaves the network and the files as they were, shows the trap's message below
 // the dialogue, pauses, and the menu comes back.
 TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
-  // The files hold another network than the store, so that a partial load would show.
-  const std::string other = NetworkFileBytes(TablesOf(SmallNetwork()));
+  // The files hold another network than the one in memory, so that a partial load would show.
+  const std::string other = NetworkFileBytes(SmallNetwork());
   const auto put = [](const char* name, const std::string& bytes) { return [=] { PutFile(name, bytes); }; };
   const std::vector<FailureCase> cases = {
       {"load: missing file", "10", [] {}, "NOFILE", 14},
@@ -357,7 +358,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
     MakeDirectory();
     c.prepare();
     UseSampleNetwork();
-    const NetworkStore before = store;
+    const Network before = network;
     const auto tree = Tree(".");
 
     Type(c.choice);
@@ -379,9 +380,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
     EXPECT_EQ(RowTrimmed(c.message_row),
               loading ? "Retry-problem with loading..." : "Retry-problem with saving...") << Dump();
     EXPECT_EQ(RowTrimmed(c.message_row + 2), "Press any key to continue...") << Dump();
-    NetworkStore expected = before;
-    if (!loading) expected.RecountNodes();  // the save counts the nodes; it changes no table
-    EXPECT_EQ(store, expected);
+    EXPECT_EQ(network, before);
     EXPECT_EQ(Tree("."), tree);
 
     Type("00");
@@ -394,7 +393,7 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
 
 TEST_F(NetworkFileCommandsTest, AfterAFailureTheNextSaveAndLoadWork) {
   UseSampleNetwork();
-  const NetworkTables saved = TablesOf(store);
+  const NetworkTables saved = network.Tables();
   fs::create_directory("DIR");
   Type("11Y");
   TypeLine("DIR");
@@ -404,7 +403,7 @@ TEST_F(NetworkFileCommandsTest, AfterAFailureTheNextSaveAndLoadWork) {
   RunMenu();
   EXPECT_EQ(RowTrimmed(17), "Information now saved in file NET1.") << Dump();
 
-  store = SmallNetwork();
+  network = SmallNetwork();
   Type("10Y");
   TypeLine("NOFILE");
   Type(" 10Y");
@@ -412,7 +411,7 @@ TEST_F(NetworkFileCommandsTest, AfterAFailureTheNextSaveAndLoadWork) {
   Type(" ");
   RunMenu();
   EXPECT_EQ(RowTrimmed(17), "Information now loaded from file NET1.") << Dump();
-  EXPECT_EQ(TablesOf(store), saved);
+  EXPECT_EQ(network.Tables(), saved);
 }
 
 // Two user and group ids that no account has: the test's own user and another one. None where
@@ -471,7 +470,7 @@ void Own(const fs::path& path, uid_t user) {
 
 // The network the load reads, owned by user.
 void PutNetwork(const fs::path& path, uid_t user) {
-  PutFile(path, NetworkFileBytes(TablesOf(SmallNetwork())));
+  PutFile(path, NetworkFileBytes(SmallNetwork()));
   Own(path, user);
 }
 
@@ -584,7 +583,6 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
   const std::optional<std::string> saved_tmpdir =
       std::getenv("TMPDIR") != nullptr ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
   std::vector<std::string> skipped;
-  const std::string network = NetworkFileBytes(TablesOf(SmallNetwork()));
   for (const HostileName& c : cases) {
     if (c.needs_users && !users) {
       skipped.emplace_back(c.name);
@@ -603,7 +601,7 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
       Own("tmp", user);
       c.prepare(user, other);
       UseSampleNetwork();
-      const NetworkStore before = store;
+      const Network before = network;
       const auto tree = Tree(".");
 
       Type(choice);
@@ -636,15 +634,14 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
         EXPECT_EQ(RowTrimmed(16), "Press any key to continue...");
       }
 
-      NetworkStore expected_store = before;
-      if (!loading) expected_store.RecountNodes();
-      if (loading && done) ApplyTables(TablesOf(SmallNetwork()), expected_store);
-      EXPECT_EQ(store, expected_store);
+      Network expected = before;
+      if (loading && done) expected.LoadKeepingShutDownList(SmallNetwork());
+      EXPECT_EQ(network, expected);
 
       auto expected_tree = tree;
       if (!loading)
         for (const char* path : c.written) {
-          EXPECT_EQ(FileBytes(path), NetworkFileBytes(TablesOf(before)));
+          EXPECT_EQ(FileBytes(path), NetworkFileBytes(before));
           const fs::file_status status = fs::symlink_status(path);
           expected_tree[path] = std::to_string(static_cast<int>(status.type())) + " " +
                                 std::to_string(static_cast<int>(status.permissions())) + " " +
@@ -674,16 +671,16 @@ TEST_F(NetworkFileCommandsTest, ReplacingKeepsLinksAndPermissions) {
   PutFile("real/NET1", "old network");
   fs::permissions("real/NET1", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink("real/NET1", "LINK");
-  const NetworkTables tables = TablesOf(SmallNetwork());
+  const Network small = SmallNetwork();
 
-  WriteNetworkFile("LINK", tables);
+  WriteNetworkFile("LINK", small);
 
   EXPECT_TRUE(fs::is_symlink("LINK"));
-  EXPECT_EQ(FileBytes("real/NET1"), NetworkFileBytes(tables));
+  EXPECT_EQ(FileBytes("real/NET1"), NetworkFileBytes(small));
   EXPECT_EQ(fs::status("real/NET1").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(fs::directory_iterator("real")->path().filename(), "NET1");  // no temporary file left
-  EXPECT_EQ(ReadNetworkFile("LINK"), tables);
+  EXPECT_EQ(ReadNetworkFile("LINK"), small);
 }
 
 TEST_F(NetworkFileCommandsTest, ASaveRemovesTheTemporaryNameLeftByAKilledOne) {
@@ -698,17 +695,17 @@ TEST_F(NetworkFileCommandsTest, ASaveRemovesTheTemporaryNameLeftByAKilledOne) {
   const Descriptor going_on(::open(".NET1.save-Zz99Yy", O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(going_on.get(), LOCK_EX), 0);
 
-  WriteNetworkFile("NET1", TablesOf(SmallNetwork()));
+  WriteNetworkFile("NET1", SmallNetwork());
 
   std::set<std::string> names;
   for (const auto& [name, description] : Tree(".")) names.insert(name);
   EXPECT_EQ(names, (std::set<std::string>{"NET1", ".NET1.save-Zz99Yy", ".NET1.backup", ".NET1.save-Ab12Cd.old",
                                            ".NET2.save-Ab12Cd"}));
-  EXPECT_EQ(FileBytes("NET1"), NetworkFileBytes(TablesOf(SmallNetwork())));
+  EXPECT_EQ(FileBytes("NET1"), NetworkFileBytes(SmallNetwork()));
 }
 
 TEST_F(NetworkFileCommandsTest, ReadingGoesNoFurtherThanANetworkFileCanReach) {
-  const std::string good = NetworkFileBytes(TablesOf(SmallNetwork()));
+  const std::string good = NetworkFileBytes(SmallNetwork());
   const std::string lines = UpToLine(good, NETWORK_FILE_LINES);
   const std::string first_line = UpToLine(good, 1).substr(0, DESCRIPTION_WIDTH);
   const auto longer_first_line = [&](std::size_t total) {
@@ -731,7 +728,7 @@ TEST_F(NetworkFileCommandsTest, ReadingGoesNoFurtherThanANetworkFileCanReach) {
     SCOPED_TRACE(c.name);
     PutFile("NET1", c.bytes);
     try {
-      EXPECT_EQ(ReadNetworkFile("NET1"), TablesOf(SmallNetwork()));
+      EXPECT_EQ(ReadNetworkFile("NET1"), SmallNetwork());
       EXPECT_EQ(c.fault_line, 0) << "accepted";
     } catch (const NetworkFileFault& fault) {
       EXPECT_EQ(fault.line(), c.fault_line);
@@ -751,7 +748,7 @@ TEST_F(NetworkFileCommandsTest, ReadingGoesNoFurtherThanANetworkFileCanReach) {
 }
 
 TEST_F(NetworkFileCommandsTest, ReadingReportsTheFileAndTheFaultyLine) {
-  PutFile("BAD", WithLine(NetworkFileBytes(TablesOf(SmallNetwork())), 561, "1,2,7,4,0"));
+  PutFile("BAD", WithLine(NetworkFileBytes(SmallNetwork()), 561, "1,2,7,4,0"));
   try {
     ReadNetworkFile("BAD");
     ADD_FAILURE() << "accepted";

@@ -21,34 +21,33 @@ class FreeNodesTest : public ProgramFixture {
 };
 
 // Nodes 1 to 4 in use; 1 links to 2; 3 and 4 have no links.
-void BuildChain(NetworkStore& store) {
-  LinkNodes(store, 1, 1, 2);
-  UseNode(store, 3);
-  UseNode(store, 4);
+void BuildChain(Network& network) {
+  LinkNodes(network, 1, 1, 2);
+  UseNodes(network, {3, 4});
 }
 
 TEST_F(FreeNodesTest, ListsNodesThatTakeNoLivePart) {
   struct Case {
     const char* name;
-    std::function<void(NetworkStore&)> build;
+    std::function<void(Network&)> build;
     const char* line;
   };
   const std::vector<Case> cases = {
       {"linked and linking nodes are not free", BuildChain, " 3  4"},
       {"links from a shut-down node do not count",
-       [](NetworkStore& s) { BuildChain(s); ShutDown(s, 1); }, " 1  2  3  4"},
+       [](Network& n) { BuildChain(n); n.ShutDown(1); }, " 1  2  3  4"},
       {"a status-0 node is never free, and its links count",
-       [](NetworkStore& s) { BuildChain(s); s.LinkTable[1][0] = 0; s.LinkTable[1][2] = 3; }, " 4"},
+       [](Network& n) { BuildChain(n); Link(n, 1, 3); SetLinkStatus(n, 1, 0); }, " 4"},
       {"a status of 1 is no link to node 1",
-       [](NetworkStore& s) { UseNode(s, 1); LinkNodes(s, 2, 1, 3); }, " 1"},
+       [](Network& n) { UseNode(n, 1); LinkNodes(n, 2, 1, 3); }, " 1"},
       {"a node not in use links to nothing",
-       [](NetworkStore& s) { BuildChain(s); LinkNodes(s, 5, 1, 3); s.NodeTable[5] = 0; }, " 3  4"},
-      {"no free node", [](NetworkStore& s) { LinkNodes(s, 1, 1, 2); LinkNodes(s, 2, 1, 1); }, ""},
+       [](Network& n) { BuildChain(n); Link(n, 5, 3); }, " 3  4"},
+      {"no free node", [](Network& n) { LinkNodes(n, 1, 1, 2); LinkNodes(n, 2, 1, 1); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    store = NetworkStore{};
-    c.build(store);
+    network = Network{};
+    c.build(network);
     RunUntilKeysRunOut("");
     EXPECT_EQ(RowTrimmed(1), "Free Node searching in progress..");
     EXPECT_EQ(RowTrimmed(2), c.line) << Dump();
@@ -57,7 +56,7 @@ TEST_F(FreeNodesTest, ListsNodesThatTakeNoLivePart) {
 }
 
 TEST_F(FreeNodesTest, FreeNodesWrapAtTheScreenEdge) {
-  for (int n = 1; n <= 50; ++n) UseNode(store, n);
+  UseNodes(network, 1, 50);
   RunUntilKeysRunOut("");
   // A number that does not fit in what is left of a row starts the next one.
   const auto numbers = [](int first, int last) {
@@ -71,7 +70,7 @@ TEST_F(FreeNodesTest, FreeNodesWrapAtTheScreenEdge) {
   EXPECT_EQ(RowTrimmed(5), "Press any key to continue...");
 }
 
-TEST_F(FreeNodesTest, EmptyStoreSaysSo) {
+TEST_F(FreeNodesTest, EmptyNetworkSaysSo) {
   RunUntilKeysRunOut("");
   EXPECT_EQ(RowTrimmed(1), "No nodes in system...");
   EXPECT_EQ(RowTrimmed(3), "Press any key to continue...");

@@ -19,8 +19,8 @@ class NodeInformationTest : public ProgramFixture {
 };
 
 TEST_F(NodeInformationTest, ShowsTargetsNineThenTenToAScreen) {
-  for (int t = 2; t <= 13; ++t) LinkNodes(store, 1, t - 1, t);
-  store.StoreDescription(1, "the hub");
+  for (int t = 2; t <= 13; ++t) LinkNodes(network, 1, t - 1, t);
+  network.Describe(1, "the hub");
   RunUntilKeysRunOut("Y1\r");
   EXPECT_EQ(RowTrimmed(1), "Information on Node # 1");
   EXPECT_EQ(console.cell(1, 1).foreground, 12);
@@ -52,9 +52,9 @@ TEST_F(NodeInformationTest, ShowsTargetsNineThenTenToAScreen) {
 }
 
 TEST_F(NodeInformationTest, ListsAssociatedNodesInAscendingOrder) {
-  LinkNodes(store, 5, 3, 2);
-  LinkNodes(store, 1, 1, 2);
-  LinkNodes(store, 3, 1, 4);
+  LinkNodes(network, 5, 3, 2);
+  LinkNodes(network, 1, 1, 2);
+  LinkNodes(network, 3, 1, 4);
   RunUntilKeysRunOut("Y2\r ");
   EXPECT_EQ(RowTrimmed(1), "'ASSOCIATED WITH' processing...");
   EXPECT_EQ(RowTrimmed(2), " 1");
@@ -65,9 +65,9 @@ TEST_F(NodeInformationTest, ListsAssociatedNodesInAscendingOrder) {
 }
 
 TEST_F(NodeInformationTest, ShutDownNodeConnectsToNoneButStaysAssociated) {
-  LinkNodes(store, 1, 1, 2);
-  LinkNodes(store, 1, 2, 3);
-  ShutDown(store, 1);
+  LinkNodes(network, 1, 1, 2);
+  LinkNodes(network, 1, 2, 3);
+  network.ShutDown(1);
   RunUntilKeysRunOut("Y1\r");
   EXPECT_EQ(RowTrimmed(3), "connects to node/s:");
   EXPECT_EQ(RowTrimmed(4), "none.");
@@ -79,13 +79,12 @@ TEST_F(NodeInformationTest, ShutDownNodeConnectsToNoneButStaysAssociated) {
 }
 
 TEST_F(NodeInformationTest, StatusZeroRowsAreNoLinks) {
-  LinkNodes(store, 1, 1, 2);
-  LinkNodes(store, 3, 1, 2);
-  LinkNodes(store, 4, 1, 2);
-  // Node 1 lost its only link as deleting its target leaves it; row 3 as a load may bring it.
-  store.LinkTable[1][0] = 0;
-  store.LinkTable[1][1] = 0;
-  store.LinkTable[3][0] = 0;
+  LinkNodes(network, 1, 1, 5);
+  LinkNodes(network, 3, 1, 2);
+  LinkNodes(network, 4, 1, 2);
+  // Node 1 loses its only link as deleting its target leaves it; row 3 as a load may bring it.
+  network.DeleteNodeTypedAs(5);
+  SetLinkStatus(network, 3, 0);
   RunUntilKeysRunOut("Y1\r");
   EXPECT_EQ(RowTrimmed(3), "connects to node/s:");
   EXPECT_EQ(RowTrimmed(4), "");
@@ -96,10 +95,10 @@ TEST_F(NodeInformationTest, StatusZeroRowsAreNoLinks) {
 }
 
 TEST_F(NodeInformationTest, TypedValueIsShownAndComparedAsTyped) {
-  LinkNodes(store, 3, 1, 1);
-  LinkNodes(store, 1, 1, 3);
-  LinkNodes(store, 2, 1, 3);
-  UseNode(store, 5);
+  LinkNodes(network, 3, 1, 1);
+  LinkNodes(network, 1, 1, 3);
+  LinkNodes(network, 2, 1, 3);
+  UseNode(network, 5);
   RunUntilKeysRunOut("Y3.4\r");
   EXPECT_EQ(RowTrimmed(1), "Information on Node # 3.4");
   EXPECT_EQ(RowTrimmed(2), "Node 3");
@@ -114,8 +113,11 @@ TEST_F(NodeInformationTest, TypedValueIsShownAndComparedAsTyped) {
 }
 
 TEST_F(NodeInformationTest, TargetThatIsNoNodeNumberShowsWithoutDescription) {
-  LinkNodes(store, 1, 1, 2);
-  store.LinkTable[1][2] = 77;  // no command stores such a target; it must still be shown safely
+  LinkNodes(network, 1, 1, 2);
+  // No command or file stores such a target; it must still be shown safely.
+  NetworkTables tables = network.Tables();
+  tables.LinkTable[1][2] = 77;
+  network = Network::FromTables(tables);
   RunUntilKeysRunOut("Y1\r");
   EXPECT_EQ(RowTrimmed(4), " 2");
   EXPECT_EQ(RowTrimmed(5), "Node 2");
@@ -129,8 +131,8 @@ TEST_F(NodeInformationTest, RefusesEntriesWithTheirMessages) {
     const char* script;
     const char* message;
   };
-  UseNode(store, 1);
-  UseNode(store, 4);
+  UseNode(network, 1);
+  UseNode(network, 4);
   const Case cases[] = {
       {"Y0.6\r", "Invalid entry..."},  {"Yabc\r", "Invalid entry..."}, {"Y4.6\r", "Invalid entry..."},
       {"Y \r", "Invalid entry..."},    {"Y2\r", "Node not in current configuration..."},
@@ -145,7 +147,7 @@ TEST_F(NodeInformationTest, RefusesEntriesWithTheirMessages) {
   }
 }
 
-TEST_F(NodeInformationTest, EmptyEntryOrEmptyStoreEndsTheCommand) {
+TEST_F(NodeInformationTest, EmptyEntryOrEmptyNetworkEndsTheCommand) {
   Type("Y\r");
   Run(ShowNodeInformation);
   EXPECT_EQ(device.keys_left(), 0u);
@@ -156,7 +158,7 @@ TEST_F(NodeInformationTest, EmptyEntryOrEmptyStoreEndsTheCommand) {
   Run(ShowNodeInformation);
   EXPECT_EQ(device.keys_left(), 0u);
 
-  UseNode(store, 1);
+  UseNode(network, 1);
   Type("N");
   Run(ShowNodeInformation);
   EXPECT_EQ(RowTrimmed(12), "Show node information,");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "storage/network_file_samples.h"
 #include "support/dialogue_fixture.h"
 
 namespace korvale::testing {
@@ -13,7 +14,7 @@ class NodeListingsTest : public DialogueFixture {};
 
 const std::string RULE(79, '-');
 
-TEST_F(NodeListingsTest, EmptyStoreShowsNoNodesAndOffersNoDescriptions) {
+TEST_F(NodeListingsTest, EmptyNetworkShowsNoNodesAndOffersNoDescriptions) {
   Type("x");
   RunToEnd(ShowNodesInUse);
   EXPECT_EQ(RowTrimmed(1), "No nodes in system...");
@@ -51,7 +52,7 @@ TEST_F(NodeListingsTest, FiveNumbersFillARowAndTheSixthStartsTheNext) {
 
 TEST_F(NodeListingsTest, YesListsDescriptionsUnderTheHeading) {
   UseNodes({1, 2, 5, 9});
-  store.StoreDescription(5, "Five");
+  network.Describe(5, "Five");
   Type("xxY");
   RunUntilWaiting(ShowNodesInUse);
   EXPECT_EQ(RowTrimmed(1), "NODE DESCRIPTIONS:");
@@ -98,16 +99,20 @@ INSTANTIATE_TEST_SUITE_P(Screens, DescriptionPagingTest,
                                            PagingCase{"NineThenFifteen", 1, 9, 15, 9, "Node # 15  is", 1}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
-TEST_F(NodeListingsTest, EntryBeyondTheTablesDoesNotCarryTheListingPastThem) {
-  // No command or network file makes such an entry; should the store hold one, TopNode is 300.
-  store.NodeTable[3] = 300;
-  store.StoreDescription(3, "from a file");
+TEST_F(NodeListingsTest, NodeTableEntryBeyondTheTablesListsItsOwnNode) {
+  // No command or network file makes such an entry; cells holding one put node 3 into use, and
+  // the listings name the node, never the entry.
+  NetworkTables tables;
+  tables.NodeTable[3] = 300;
+  tables.LinkTable[3][0] = END_MARK;
+  testing::Describe(tables, 3, "from a file");
+  network = Network::FromTables(tables);
   Type("x");
   RunUntilWaiting(ShowNodesInUse);
-  EXPECT_EQ(RowTrimmed(1), " 300");
+  EXPECT_EQ(RowTrimmed(1), " 3");
   Type("xxY");
   RunUntilWaiting(ShowNodesInUse);
-  EXPECT_EQ(RowTrimmed(3), "Node # 300  is");
+  EXPECT_EQ(RowTrimmed(3), "Node # 3  is");
   EXPECT_EQ(RowTrimmed(4), "from a file");
 }
 

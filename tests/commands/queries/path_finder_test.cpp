@@ -38,10 +38,10 @@ class PathFinderTest : public ProgramFixture {
 
   // 1 -> 2 in slot 1, 1 -> 3 in slot 2, 2 -> 4, 3 -> 4; node 4 without links.
   void BuildDiamond() {
-    LinkNodes(store, 1, 1, 2, 1.5f);
-    LinkNodes(store, 1, 2, 3, 0.25f);
-    LinkNodes(store, 2, 1, 4, 2.0f);
-    LinkNodes(store, 3, 1, 4, -1.0f);
+    LinkNodes(network, 1, 1, 2, 1.5f);
+    LinkNodes(network, 1, 2, 3, 0.25f);
+    LinkNodes(network, 2, 1, 4, 2.0f);
+    LinkNodes(network, 3, 1, 4, -1.0f);
   }
 };
 
@@ -109,63 +109,63 @@ TEST_F(PathFinderTest, NoAtTheQuestionsEndsTheSearchOrTheCommand) {
 TEST_F(PathFinderTest, PathsFollowTheNetwork) {
   struct Case {
     const char* name;
-    std::function<void(NetworkStore&)> build;
+    std::function<void(Network&)> build;
     const char* from;
     const char* to;
     std::vector<std::string> paths;
   };
-  const auto diamond = [](NetworkStore& s) {
-    LinkNodes(s, 1, 1, 2);
-    LinkNodes(s, 1, 2, 3);
-    LinkNodes(s, 2, 1, 4);
-    LinkNodes(s, 3, 1, 4);
+  const auto diamond = [](Network& n) {
+    LinkNodes(n, 1, 1, 2);
+    LinkNodes(n, 1, 2, 3);
+    LinkNodes(n, 2, 1, 4);
+    LinkNodes(n, 3, 1, 4);
   };
   const std::vector<Case> cases = {
-      {"node 3 shut down", [&](NetworkStore& s) { diamond(s); ShutDown(s, 3); }, "1", "4",
+      {"node 3 shut down", [&](Network& n) { diamond(n); n.ShutDown(3); }, "1", "4",
        {" 1  2  4|Node connections required = 2|Path Sum=      0"}},
-      {"the To node shut down still ends paths", [&](NetworkStore& s) { diamond(s); ShutDown(s, 4); }, "1", "4",
+      {"the To node shut down still ends paths", [&](Network& n) { diamond(n); n.ShutDown(4); }, "1", "4",
        {" 1  3  4|Node connections required = 2|Path Sum=      0",
         " 1  2  4|Node connections required = 2|Path Sum=      0"}},
-      {"a direct link", [](NetworkStore& s) { LinkNodes(s, 1, 1, 2, 2.5f); }, "1", "2",
+      {"a direct link", [](Network& n) { LinkNodes(n, 1, 1, 2, 2.5f); }, "1", "2",
        {" 1  2|Node connections required = 1|Path Sum=      2.5"}},
       {"a From node whose status is 0",
-       [&](NetworkStore& s) { diamond(s); s.LinkTable[1][0] = 0; }, "1", "4", {}},
-      {"a cycle back to the From node", [](NetworkStore& s) {
-         LinkNodes(s, 1, 1, 2);
-         LinkNodes(s, 2, 1, 1);
-         LinkNodes(s, 2, 2, 3);
-         LinkNodes(s, 3, 1, 2);
+       [&](Network& n) { diamond(n); SetLinkStatus(n, 1, 0); }, "1", "4", {}},
+      {"a cycle back to the From node", [](Network& n) {
+         LinkNodes(n, 1, 1, 2);
+         LinkNodes(n, 2, 1, 1);
+         LinkNodes(n, 2, 2, 3);
+         LinkNodes(n, 3, 1, 2);
        }, "1", "3", {" 1  2  3|Node connections required = 2|Path Sum=      0"}},
       {"3.4 designates node 3 and differs from To node 3", diamond, "3.4", "3", {}},
-      {"a To value of 0.6 is node 1", [](NetworkStore& s) {
-         LinkNodes(s, 2, 1, 1, 1);
+      {"a To value of 0.6 is node 1", [](Network& n) {
+         LinkNodes(n, 2, 1, 1, 1);
        }, "2", "0.6", {" 2  1|Node connections required = 1|Path Sum=      1"}},
       // Adding in path order: the detour through 5 (thirty million) leaves no trace in the sum.
-      {"the Path Sum is the path's own links", [](NetworkStore& s) {
-         LinkNodes(s, 1, 1, 2, 0.1f);
-         LinkNodes(s, 1, 2, 3, 0.1f);
-         LinkNodes(s, 3, 1, 5, 30e6f);
-         LinkNodes(s, 2, 1, 4, 0.2f);
+      {"the Path Sum is the path's own links", [](Network& n) {
+         LinkNodes(n, 1, 1, 2, 0.1f);
+         LinkNodes(n, 1, 2, 3, 0.1f);
+         LinkNodes(n, 3, 1, 5, 30e6f);
+         LinkNodes(n, 2, 1, 4, 0.2f);
        }, "1", "4", {" 1  2  4|Node connections required = 2|Path Sum=      .3"}},
-      {"an overflowing sum stays the largest single", [](NetworkStore& s) {
-         LinkNodes(s, 1, 1, 2, 3e38f);
-         LinkNodes(s, 2, 1, 3, 3e38f);
+      {"an overflowing sum stays the largest single", [](Network& n) {
+         LinkNodes(n, 1, 1, 2, 3e38f);
+         LinkNodes(n, 2, 1, 3, 3e38f);
        }, "1", "3", {" 1  2  3|Node connections required = 2|Path Sum=      3.402823E+38"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    store = NetworkStore{};
-    c.build(store);
+    network = Network{};
+    c.build(network);
     EXPECT_EQ(PathsShown(c.from, c.to), c.paths);
   }
 }
 
 
 TEST_F(PathFinderTest, SearchScreenNamesTheRequestAsTyped) {
-  LinkNodes(store, 3, 1, 4);
+  LinkNodes(network, 3, 1, 4);
   RecordingDevice recorder;
   Console recorded{recorder};
-  Program recorded_program{recorded, store, traps, capture};
+  Program recorded_program{recorded, network, traps, capture};
   recorder.Type("Y3.4\r4\r ");
   EXPECT_THROW(RunUnderTrap(recorded_program, FindConnectPaths), ScriptExhausted);
   const std::string search_screen = " 1|Processing any paths from node  3.4  to node  4 ...\n";
@@ -184,10 +184,10 @@ TEST_F(PathFinderTest, RefusesRequestsWithTheirMessages) {
     int row;  // the row below the entry
     const char* message;
   };
-  LinkNodes(store, 1, 1, 2);
-  UseNode(store, 4);  // END_MARK: no links
-  LinkNodes(store, 5, 1, 1);
-  store.NodeTable[2] = 0;  // 2 no longer in use, though 1 still points to it
+  UseNode(network, 1);
+  Link(network, 1, 2);  // 2 not in use, though 1 points to it
+  UseNode(network, 4);  // END_MARK: no links
+  LinkNodes(network, 5, 1, 1);
   const Case cases[] = {
       {"Y0.6\r", 12, "Invalid node..."},
       {"Y\r", 12, "Invalid node..."},
@@ -213,7 +213,7 @@ TEST_F(PathFinderTest, RefusesRequestsWithTheirMessages) {
   }
 }
 
-TEST_F(PathFinderTest, RefusesEveryNodeWhenTheStoreIsEmpty) {
+TEST_F(PathFinderTest, RefusesEveryNodeWhenTheNetworkIsEmpty) {
   RunUntilKeysRunOut("Y1\r");
   EXPECT_EQ(RowTrimmed(12), "Invalid node...");
 }

@@ -48,8 +48,8 @@ class ReadersAfterEditingTest : public EditingFixture {
 
 TEST_F(ReadersAfterEditingTest, NodeInformationOfAShutDownNodeAndOfItsTarget) {
   UseNodes(1, 3);
-  LinkInStore(1, 2);
-  LinkInStore(3, 2);
+  LinkInNetwork(1, 2);
+  LinkInNetwork(3, 2);
   RunShutDown("1");
 
   Type("Y");
@@ -69,7 +69,7 @@ TEST_F(ReadersAfterEditingTest, NodeInformationOfAShutDownNodeAndOfItsTarget) {
 
 TEST_F(ReadersAfterEditingTest, NodeInformationOfANodeThatLostItsOnlyLink) {
   UseNodes(1, 3);
-  LinkInStore(1, 3);
+  LinkInNetwork(1, 3);
   RunDelete("3");
   Type("Y");
   TypeLine("1");
@@ -81,7 +81,7 @@ TEST_F(ReadersAfterEditingTest, NodeInformationOfANodeThatLostItsOnlyLink) {
 
 TEST_F(ReadersAfterEditingTest, FreeNodesFollowShutDownReactivateAndDelete) {
   UseNodes(1, 4);
-  LinkInStore(1, 2);
+  LinkInNetwork(1, 2);
   EXPECT_EQ(FreeNodes(), " 3  4");
   RunShutDown("1");
   EXPECT_EQ(FreeNodes(), " 1  2  3  4");
@@ -96,11 +96,11 @@ class PathsAfterEditingTest : public ReadersAfterEditingTest {
  protected:
   PathsAfterEditingTest() {
     UseNodes(1, 4);
-    LinkInStore(1, 2, 1);
-    LinkInStore(1, 3, 2);
-    LinkInStore(2, 4, 3);
-    LinkInStore(3, 4, 4);
-    LinkInStore(4, 1, 5);
+    LinkInNetwork(1, 2, 1);
+    LinkInNetwork(1, 3, 2);
+    LinkInNetwork(2, 4, 3);
+    LinkInNetwork(3, 4, 4);
+    LinkInNetwork(4, 1, 5);
   }
 };
 
@@ -130,13 +130,13 @@ TEST_F(PathsAfterEditingTest, HolesAreSkippedAndStatusZeroFindsNoPath) {
   EXPECT_EQ(AllPaths("1", "4"), (std::vector<std::string>{" 1  3  4", std::string(NO_PATH)}));
 
   RunDelete("4");  // node 3 lost its only link: status 0 passes the request and finds nothing
-  ASSERT_EQ(store.LinkTable[3][0], 0);
+  ASSERT_TRUE(network.Status(3).Cleared());
   EXPECT_EQ(PathShown("3", "1"), NO_PATH);
 }
 
 TEST_F(PathsAfterEditingTest, ConnectingFromAShutDownNodeMakesItsOutputLiveAgain) {
   RunShutDown("1");
-  EXPECT_EQ(store.ShutDownList[1], 1);
+  EXPECT_TRUE(network.IsShutDown(1));
   UseNode(5);
   RunConnect("1", "5", "0");
   EXPECT_EQ(PathShown("1", "4"), " 1  3  4");  // 5 is tried first: a dead end

@@ -7,6 +7,8 @@
 
 #include "app/main_menu.h"
 #include "app/menu_commands.h"
+#include "storage/network_file_samples.h"
+#include "support/network_builder.h"
 #include "support/print_capture.h"
 #include "support/program_fixture.h"
 
@@ -34,25 +36,29 @@ class ConfigurationReport : public testing::ProgramFixture {
     device.set_clock(ClockReading{2024, 3, 7, 9, 5, 3});
   }
 
-  // Nodes 1, 2, 3 and 5 in use, 4 a hole. 1 and 2 link both ways; a slot emptied by a deletion
-  // stands between 1's targets. 3 is shut down and keeps its link to 5. 5 lost its only link
+  // Nodes 1, 2, 3 and 5 in use, 4 a hole. 1 and 2 link both ways; a slot emptied by deleting 4
+  // stands between 1's targets. 3 is shut down and keeps its link to 5. 5 lost its only link, to 4
   // (status 0). Row 4 holds a stale target under status 0, and rows 1 and 2 a target outside the
   // tables, which no command or network file brings in.
   void BuildNetwork() {
-    for (int n : {1, 2, 3, 5}) store.NodeTable[n] = static_cast<std::int16_t>(n);
-    store.StoreDescription(1, "Input \x81nit");
-    store.StoreDescription(2, "Hidden");
-    store.StoreDescription(3, "Shut down");
-    store.StoreDescription(5, "Output");
-    store.LinkTable[1] = {1, 2, 0, 5, 60};
-    store.ValueTable[1][2] = 1.5f;
-    store.ValueTable[1][5] = -2.0f;
-    store.LinkTable[2] = {1, 1, -3};
-    store.ValueTable[2][1] = 0.25f;
-    store.LinkTable[3] = {END_MARK, 5};
-    store.ValueTable[3][5] = 3.0f;
-    store.ShutDownList[3] = 3;
-    store.LinkTable[4] = {0, 2};
+    testing::UseNodes(network, 1, 5);
+    network.Describe(1, "Input \x81nit");
+    network.Describe(2, "Hidden");
+    network.Describe(3, "Shut down");
+    network.Describe(5, "Output");
+    testing::Link(network, 1, 2, 1.5f);
+    testing::Link(network, 1, 4);
+    testing::Link(network, 1, 5, -2.0f);
+    testing::Link(network, 2, 1, 0.25f);
+    testing::Link(network, 3, 5, 3.0f);
+    network.ShutDown(3);
+    testing::Link(network, 5, 4);
+    network.DeleteNodeTypedAs(4);
+    NetworkTables tables = network.Tables();
+    tables.LinkTable[1][4] = 60;
+    tables.LinkTable[2][2] = -3;
+    tables.LinkTable[4][1] = 2;
+    network.LoadKeepingShutDownList(Network::FromTables(tables));
   }
 
   // Runs command 08 answering Y and taking the paper pause.
@@ -64,6 +70,7 @@ class ConfigurationReport : public testing::ProgramFixture {
 
 TEST_F(ConfigurationReport, PrintsTheWholeNetworkLineForLine) {
   BuildNetwork();
+  const Network before = network;
   PrintReport();
 
   const std::string d1 = "Input \xC3\xBC" "nit" + std::string(70, ' ');  // 80 columns, 81 bytes
@@ -112,14 +119,12 @@ TEST_F(ConfigurationReport, PrintsTheWholeNetworkLineForLine) {
   EXPECT_EQ(job.title, "NODE CONFIGURATIONS");
   ExpectLines(CaptureDestination::LinesOf(job), expected);
   EXPECT_EQ(job.bytes.substr(job.bytes.size() - 2), "\r\n");
-  EXPECT_EQ(store.TopNode, 5);
-  EXPECT_EQ(store.NodeCount, 4);
+  EXPECT_EQ(network, before);
 }
 
 TEST_F(ConfigurationReport, CountsNodesInUseNotNodeNumbers) {
-  store.NodeTable[6] = 6;
-  store.LinkTable[6][0] = END_MARK;
-  store.StoreDescription(6, "alone");
+  network.PutInUse(6);
+  network.Describe(6, "alone");
   PrintReport();
   const std::vector<std::string> lines = CaptureDestination::LinesOf(capture.jobs().at(0));
   EXPECT_EQ(lines.at(4), " 1 .  Node # 6  is in current configuration.");
@@ -127,18 +132,22 @@ TEST_F(ConfigurationReport, CountsNodesInUseNotNodeNumbers) {
 }
 
 TEST_F(ConfigurationReport, CellsBeyondTheTablesNeverTakeItOutsideThem) {
-  store.NodeTable[3] = 77;  // carries TopNode past NODE_LIMIT
-  store.LinkTable[3] = {1, 77, -5};
-  store.StoreDescription(3, "odd");
+  // Cells no command or network file makes: a NodeTable entry that is not its node's number puts
+  // node 3 into use, and targets outside the tables are passed over.
+  NetworkTables tables;
+  tables.NodeTable[3] = 77;
+  tables.LinkTable[3] = {1, 77, -5};
+  testing::Describe(tables, 3, "odd");
+  network = Network::FromTables(tables);
   PrintReport();
   const std::string d = Padded("odd");
   ASSERT_EQ(capture.jobs().size(), 1u);
   EXPECT_TRUE(capture.jobs()[0].finished);
   ExpectLines(CaptureDestination::LinesOf(capture.jobs()[0]),
               {"NODE CONFIGURATIONS  03-07-2024  09:05:03", RULE, "NODE COUNTS:", RULE,
-               " 1 .  Node # 77  is in current configuration.", "",
+               " 1 .  Node # 3  is in current configuration.", "",
                "TOTAL # OF NODES IN CONFIGURATION CURRENTLY IS = 1 ", "", "", "",
-               RULE, "NODE DESCRIPTIONS:", RULE, "Node # 77  is", d, "", "", "", "",
+               RULE, "NODE DESCRIPTIONS:", RULE, "Node # 3  is", d, "", "", "", "",
                RULE, "CONNECTIONS BY NODE #'s:", RULE,
                RULE, RULE, "Node # 3  CONNECTS TO", "", "ASSOCIATED WITH", "nothing else.", "", "",
                RULE, "CONNECTIONS BY NODE DESCRIPTIONS:", RULE, RULE, RULE, d, "", "CONNECTS TO"});

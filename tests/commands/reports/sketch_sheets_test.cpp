@@ -25,7 +25,7 @@ class SketchSheets : public testing::ProgramFixture {
     device.set_clock(ClockReading{2023, 11, 30, 17, 45, 9});
   }
 
-  void UseNodes(std::initializer_list<int> nodes) { testing::UseNodes(store, nodes); }
+  void UseNodes(std::initializer_list<int> nodes) { testing::UseNodes(network, nodes); }
 };
 
 // The five lines a node takes: its description, the channel's empty line, its box.
