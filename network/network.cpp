@@ -96,7 +96,7 @@ void Network::DeleteNodeTypedAs(float typed) {
     }
     if (Status(i).Unlinked()) continue;
     for (int s = 1; s <= NODE_LIMIT; ++s) {
-      if (static_cast<float>(row[s]) != typed) continue;
+      if (row[s] == 0 || static_cast<float>(row[s]) != typed) continue;
       const auto targets = std::count_if(row.begin() + 1, row.end(), [](std::int16_t t) { return t > 0; });
       row[s] = 0;
       if (targets == 1) row[0] = 0;

@@ -180,7 +180,7 @@ class Network {
     for (int n = 1; n <= TopNode(); ++n) {
       if (Status(n).Cleared()) continue;
       for (std::int16_t target : Slots(n))
-        if (static_cast<float>(target) == typed_target) visit(n);
+        if (target != 0 && static_cast<float>(target) == typed_target) visit(n);
     }
   }
 
