@@ -16,27 +16,27 @@ std::string Padded(std::string text) {
   return text;
 }
 
-TEST_F(AddNodeTest, EmptyStoreIsRefusedAfterTheConfirmation) {
+TEST_F(AddNodeTest, EmptyNetworkIsRefusedAfterTheConfirmation) {
   Type("yx");
   RunToEnd(AddNode);
   EXPECT_EQ(RowTrimmed(12), "Add a node to the configuration,");
   EXPECT_EQ(RowTrimmed(13), "is that what you want (Y/N)?");
   EXPECT_EQ(RowTrimmed(14), "No nodes in the system...");
   EXPECT_EQ(RowTrimmed(16), "Press any key to continue...");
-  EXPECT_EQ(store, NetworkStore{});
+  EXPECT_EQ(network, Network{});
 }
 
 TEST_F(AddNodeTest, NoAtTheConfirmationEndsAtOnce) {
   UseNodes(1, 2);
-  const NetworkStore before = store;
+  const Network before = network;
   Type("n");
   RunToEnd(AddNode);
-  EXPECT_EQ(store, before);
+  EXPECT_EQ(network, before);
 }
 
 TEST_F(AddNodeTest, SystemChoiceFillsTheLowestGap) {
   UseNodes({1, 2, 4});
-  store.LinkTable[3][7] = 5;  // left by an earlier network: add node leaves the slots alone
+  Link(network, 3, 5, 0, 7);  // left by an earlier network: add node leaves the slots alone
   Type("yy");
   RunUntilWaiting(AddNode);
   EXPECT_EQ(RowTrimmed(7), "Do you want system to find an unused node for you (Y/N)?");
@@ -49,10 +49,10 @@ TEST_F(AddNodeTest, SystemChoiceFillsTheLowestGap) {
   Type("n");
   RunToEnd(AddNode);
   EXPECT_EQ(RowTrimmed(7), "Add another (Y/N)?");
-  EXPECT_EQ(store.NodeTable[3], 3);
-  EXPECT_EQ(store.LinkTable[3][0], END_MARK);
-  EXPECT_EQ(store.LinkTable[3][7], 5);
-  EXPECT_EQ(store.DescriptionOf(3), Padded("third"));
+  EXPECT_TRUE(network.InUse(3));
+  EXPECT_TRUE(network.Status(3).Unlinked());
+  EXPECT_EQ(network.TargetIn(3, 7), 5);
+  EXPECT_EQ(network.DescriptionOf(3), Padded("third"));
 }
 
 TEST_F(AddNodeTest, AllFiftyInUse) {
@@ -79,7 +79,7 @@ TEST_F(AddNodeTest, TypedNumbers) {
   const Case cases[] = {{"0.5", 0}, {"50.4", 0}, {"", 0},    {"abc", 0}, {"-3", 0},  {"51", 0},
                         {"1.5", 2}, {"2.5", 2},  {"7abc", 7}, {"40", 40}, {"50", 50}, {"1", 1}};
   for (const Case& c : cases) {
-    store = NetworkStore{};
+    network = Network{};
     UseNode(3);
     device = HeadlessDevice{};
     Type("yn");
@@ -94,8 +94,8 @@ TEST_F(AddNodeTest, TypedNumbers) {
     TypeLine("typed");
     Type("n");
     RunToEnd(AddNode);
-    EXPECT_EQ(store.NodeTable[c.node], c.node) << c.typed;
-    EXPECT_EQ(store.DescriptionOf(c.node), Padded("typed")) << c.typed;
+    EXPECT_TRUE(network.InUse(c.node)) << c.typed;
+    EXPECT_EQ(network.DescriptionOf(c.node), Padded("typed")) << c.typed;
   }
 }
 
@@ -108,8 +108,10 @@ TEST_F(AddNodeTest, NumberInUseReturnsToTheChoiceScreen) {
   TypeLine("forty");
   Type("n");
   RunToEnd(AddNode);
-  EXPECT_EQ(store.NodeTable[40], 40);
-  EXPECT_EQ(store.DescriptionOf(2), Padded("Node 2"));
+  EXPECT_TRUE(network.InUse(40));
+  EXPECT_EQ(network.DescriptionOf(2), Padded("Node 2"));
+  EXPECT_EQ(network.TopNode(), 40);
+  EXPECT_EQ(network.NodeCount(), 4);
 }
 
 TEST_F(AddNodeTest, DescriptionsUpTo80AreAcceptedAnd81AskAgain) {
@@ -127,26 +129,25 @@ TEST_F(AddNodeTest, DescriptionsUpTo80AreAcceptedAnd81AskAgain) {
   TypeLine("");
   Type("n");
   RunToEnd(AddNode);
-  EXPECT_EQ(store.DescriptionOf(4), std::string(80, 'e'));
-  EXPECT_EQ(store.NodeTable[5], 5);
-  EXPECT_EQ(store.DescriptionOf(5), Padded(""));
+  EXPECT_EQ(network.DescriptionOf(4), std::string(80, 'e'));
+  EXPECT_TRUE(network.InUse(5));
+  EXPECT_EQ(network.DescriptionOf(5), Padded(""));
 }
 
 TEST_F(AddNodeTest, DeletedNumberIsAddedAgainWithItsNewDescription) {
   UseNodes(1, 3);
-  store.StoreDescription(2, "old text");
-  store.NodeTable[2] = 0;
-  store.LinkTable[2][0] = 0;
-  store.ValueTable[2][1] = 6;
+  network.Describe(2, "old text");
+  Link(network, 2, 1, 6);
+  network.DeleteNodeTypedAs(2);
   Type("yn");
   TypeLine("2");
   TypeLine("new text");
   Type("n");
   RunToEnd(AddNode);
-  EXPECT_EQ(store.NodeTable[2], 2);
-  EXPECT_EQ(store.LinkTable[2][0], END_MARK);
-  EXPECT_EQ(store.DescriptionOf(2), Padded("new text"));
-  EXPECT_EQ(store.ValueTable[2][1], 6.0F);
+  EXPECT_TRUE(network.InUse(2));
+  EXPECT_EQ(testing::RowOf(network, 2), testing::Row({END_MARK}));
+  EXPECT_EQ(network.DescriptionOf(2), Padded("new text"));
+  EXPECT_EQ(network.Value(2, 1), 6.0F);
 }
 
 }  // namespace

@@ -17,20 +17,20 @@ class ChangeDescriptionTest : public EditingFixture {
 };
 
 TEST_F(ChangeDescriptionTest, ShowsTheOldTextAndStoresTheNewOneAtOnce) {
-  store.StoreDescription(3, "old three");
+  network.Describe(3, "old three");
   Type("YN");
   TypeLine("3");
   TypeLine("new three");
   RunUntilWaiting(ChangeDescription);  // at "Another change wanted (Y/N)?"
 
-  EXPECT_EQ(store.DescriptionOf(3), "new three" + std::string(71, ' '));
+  EXPECT_EQ(network.DescriptionOf(3), "new three" + std::string(71, ' '));
   EXPECT_EQ(RowTrimmed(7), "Another change wanted (Y/N)?") << Dump();
   EXPECT_EQ(console.cell(7, 1).foreground, 12);
   EXPECT_EQ(console.colour(), colours::Ordinary);
 }
 
 TEST_F(ChangeDescriptionTest, EntryScreenLayout) {
-  store.StoreDescription(3, "old three");
+  network.Describe(3, "old three");
   Type("YN");
   TypeLine("3");
   RunUntilWaiting(ChangeDescription);  // reading the new description
@@ -58,8 +58,8 @@ TEST_F(ChangeDescriptionTest, AnotherChangeReturnsToTheListQuestion) {
   Type("N");
   RunToEnd(ChangeDescription);
 
-  EXPECT_EQ(store.DescriptionOf(1).substr(0, 6), "first ");
-  EXPECT_EQ(store.DescriptionOf(2).substr(0, 7), "second ");
+  EXPECT_EQ(network.DescriptionOf(1).substr(0, 6), "first ");
+  EXPECT_EQ(network.DescriptionOf(2).substr(0, 7), "second ");
 }
 
 struct NumberCase {
@@ -96,14 +96,14 @@ TEST_F(ChangeDescriptionTest, RefusalLeadsBackToTheListQuestion) {
 }
 
 TEST_F(ChangeDescriptionTest, TypedFractionDesignatesTheRoundedNode) {
-  store.StoreDescription(5, "five");
+  network.Describe(5, "five");
   Type("YN");
   TypeLine("4.6");
   TypeLine("changed");
   Type("N");
   RunToEnd(ChangeDescription);
-  EXPECT_EQ(store.DescriptionOf(5).substr(0, 8), "changed ");
-  EXPECT_EQ(store.DescriptionOf(4).substr(0, 7), "Node 4 ");
+  EXPECT_EQ(network.DescriptionOf(5).substr(0, 8), "changed ");
+  EXPECT_EQ(network.DescriptionOf(4).substr(0, 7), "Node 4 ");
 }
 
 TEST_F(ChangeDescriptionTest, DescriptionLengths) {
@@ -116,8 +116,8 @@ TEST_F(ChangeDescriptionTest, DescriptionLengths) {
   TypeLine("");
   Type("N");
   RunToEnd(ChangeDescription);
-  EXPECT_EQ(store.DescriptionOf(1), eighty);
-  EXPECT_EQ(store.DescriptionOf(2), std::string(80, ' '));
+  EXPECT_EQ(network.DescriptionOf(1), eighty);
+  EXPECT_EQ(network.DescriptionOf(2), std::string(80, ' '));
 }
 
 TEST_F(ChangeDescriptionTest, OverlongDescriptionIsAskedAgain) {
@@ -129,7 +129,7 @@ TEST_F(ChangeDescriptionTest, OverlongDescriptionIsAskedAgain) {
   EXPECT_EQ(RowTrimmed(16), "Greater than one line/80 characters...") << Dump();
   EXPECT_EQ(RowTrimmed(17), "");
   EXPECT_EQ(RowTrimmed(18), "Enter new, up to 80 character/1 line description:");
-  EXPECT_EQ(store.DescriptionOf(2).substr(0, 7), "Node 2 ");
+  EXPECT_EQ(network.DescriptionOf(2).substr(0, 7), "Node 2 ");
 }
 
 TEST_F(ChangeDescriptionTest, OverlongDescriptionIsNotStored) {
@@ -139,7 +139,7 @@ TEST_F(ChangeDescriptionTest, OverlongDescriptionIsNotStored) {
   TypeLine("short");
   Type("N");
   RunToEnd(ChangeDescription);
-  EXPECT_EQ(store.DescriptionOf(2), "short" + std::string(75, ' '));
+  EXPECT_EQ(network.DescriptionOf(2), "short" + std::string(75, ' '));
 }
 
 TEST_F(ChangeDescriptionTest, OffersTheNodeList) {
@@ -151,20 +151,20 @@ TEST_F(ChangeDescriptionTest, OffersTheNodeList) {
   TypeLine("one");
   Type("N");
   RunToEnd(ChangeDescription);
-  EXPECT_EQ(store.DescriptionOf(1).substr(0, 4), "one ");
+  EXPECT_EQ(network.DescriptionOf(1).substr(0, 4), "one ");
 }
 
 class ChangeDescriptionEndsTest : public EditingFixture {};
 
-TEST_F(ChangeDescriptionEndsTest, NoLeavesTheStoreAlone) {
+TEST_F(ChangeDescriptionEndsTest, NoLeavesTheNetworkAlone) {
   UseNode(1);
-  const NetworkStore before = store;
+  const Network before = network;
   Type("n");
   RunToEnd(ChangeDescription);
-  EXPECT_TRUE(store == before);
+  EXPECT_TRUE(network == before);
 }
 
-TEST_F(ChangeDescriptionEndsTest, EmptyStore) {
+TEST_F(ChangeDescriptionEndsTest, EmptyNetwork) {
   Type("y");
   RunUntilWaiting(ChangeDescription);
   EXPECT_EQ(RowTrimmed(14), "No nodes in system...") << Dump();

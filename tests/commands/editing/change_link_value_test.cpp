@@ -8,18 +8,19 @@ namespace korvale::testing {
 namespace {
 
 // Nodes 1 to 4 and 6 in use, 5 free. 1 links to 2 and 3; 2 links to 1 from its last slot; 3 is
-// shut down with its target 4; 4 lost its only link (status 0); 6 has no links.
+// shut down with its target 4; 4 lost its only link, to 5, when 5 was deleted (status 0); 6 has no
+// links.
 class ChangeLinkValueTest : public EditingFixture {
  protected:
   ChangeLinkValueTest() {
-    UseNodes({1, 2, 3, 4, 6});
-    LinkInStore(1, 2, 0.5f);
-    LinkInStore(1, 3, 1.5f);
-    LinkInStore(2, 1, 7, NODE_LIMIT);
-    LinkInStore(3, 4, 2);
-    store.LinkTable[3][0] = END_MARK;
-    store.ShutDownList[3] = 3;
-    store.LinkTable[4][0] = 0;
+    UseNodes(1, 6);
+    LinkInNetwork(1, 2, 0.5f);
+    LinkInNetwork(1, 3, 1.5f);
+    LinkInNetwork(2, 1, 7, NODE_LIMIT);
+    LinkInNetwork(3, 4, 2);
+    network.ShutDown(3);
+    LinkInNetwork(4, 5);
+    network.DeleteNodeTypedAs(5);
   }
 };
 
@@ -46,8 +47,7 @@ TEST_F(ChangeLinkValueTest, RefusedPairs) {
       {"1", "4", "Nodes aren't directly connected/linked to one another..."},
       {"1", "1", "Nodes aren't directly connected/linked to one another..."},
   };
-  store.RecountNodes();
-  const NetworkStore before = store;
+  const Network before = network;
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " to " + (c.to ? c.to : "-"));
     Type("Y");
@@ -58,7 +58,7 @@ TEST_F(ChangeLinkValueTest, RefusedPairs) {
     const int row = c.to == nullptr ? 12 : 15;
     EXPECT_EQ(RowTrimmed(row), c.message) << Dump();
     EXPECT_EQ(RowTrimmed(row + 2), "Press any key to continue...");
-    EXPECT_TRUE(store == before);
+    EXPECT_TRUE(network == before);
   }
 }
 
@@ -90,8 +90,8 @@ TEST_F(ChangeLinkValueTest, StoresTheValueAtOnceAndReprintsTheConfirmation) {
   EXPECT_EQ(RowTrimmed(20), "Value wanted =  2.5  correct (Y/N)?");
   EXPECT_EQ(RowTrimmed(21), "Value wanted =  2.5  correct (Y/N)?");
   EXPECT_EQ(console.colour(), colours::Ordinary);
-  EXPECT_EQ(store.ValueTable[1][2], 2.5f);
-  EXPECT_EQ(store.ValueTable[2][1], 7.0f);
+  EXPECT_EQ(network.Value(1, 2), 2.5f);
+  EXPECT_EQ(network.Value(2, 1), 7.0f);
 }
 
 TEST_F(ChangeLinkValueTest, NoShowsTheValueEnteredLast) {
@@ -119,8 +119,8 @@ TEST_F(ChangeLinkValueTest, YesAsksTheOpeningQuestionAgain) {
   TypeLine("8");
   Type("YN");
   RunToEnd(ChangeLinkValue);
-  EXPECT_EQ(store.ValueTable[1][2], -4.0f);
-  EXPECT_EQ(store.ValueTable[2][1], 8.0f);
+  EXPECT_EQ(network.Value(1, 2), -4.0f);
+  EXPECT_EQ(network.Value(2, 1), 8.0f);
 }
 
 TEST_F(ChangeLinkValueTest, ValueEntryKeepsOnlyNumericCharacters) {
@@ -136,7 +136,7 @@ TEST_F(ChangeLinkValueTest, ValueEntryKeepsOnlyNumericCharacters) {
     TypeLine(c.typed);
     Type("YN");
     RunToEnd(ChangeLinkValue);
-    EXPECT_EQ(store.ValueTable[1][3], c.stored);
+    EXPECT_EQ(network.Value(1, 3), c.stored);
   }
 }
 
@@ -153,21 +153,20 @@ TEST_F(ChangeLinkValueTest, TypedToNumberIsRoundedFirst) {
   TypeLine("3");
   Type("YN");
   RunToEnd(ChangeLinkValue);
-  EXPECT_EQ(store.ValueTable[2][1], 9.0f);
-  EXPECT_EQ(store.ValueTable[1][3], 3.0f);
+  EXPECT_EQ(network.Value(2, 1), 9.0f);
+  EXPECT_EQ(network.Value(1, 3), 3.0f);
 }
 
 TEST_F(ChangeLinkValueTest, RepeatedTargetHasOneValue) {
-  store.LinkTable[1][4] = 2;  // 2 in slots 1 and 4, as connecting from a shut-down node leaves it
+  LinkInNetwork(1, 2, 0.5f, 4);  // 2 in slots 1 and 4, as connecting from a shut-down node leaves it
   Type("Y");
   TypeLine("1");
   TypeLine("2");
   TypeLine("6");
   Type("YN");
   RunToEnd(ChangeLinkValue);
-  EXPECT_EQ(store.ValueTable[1][2], 6.0f);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][4], 2);
+  EXPECT_EQ(network.Value(1, 2), 6.0f);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2, 3, 0, 2}));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class ConnectNodesTest : public DialogueFixture {
     TypeLine(value);
     Type("y" "n" "y");
   }
-  void Link(int f, int t, int slot) { testing::Link(store, f, t, 0.0f, slot); }
+  void Link(int f, int t, int slot) { testing::Link(network, f, t, 0.0f, slot); }
 };
 
 std::string Padded(std::string text) {
@@ -29,7 +29,7 @@ std::string Padded(std::string text) {
   return text;
 }
 
-TEST_F(ConnectNodesTest, EmptyStoreIsRefused) {
+TEST_F(ConnectNodesTest, EmptyNetworkIsRefused) {
   Type("x");
   RunToEnd(ConnectNodes);
   EXPECT_EQ(RowTrimmed(1), "No nodes in the system...");
@@ -63,12 +63,11 @@ TEST_F(ConnectNodesTest, FreeNumberBelowTopNodeIsCreatedOnTheSpot) {
   RunToEnd(ConnectNodes);
   EXPECT_GT(RowOf("For Node # 3  enter up to a 80 character/1 line description:"), 0) << Dump();
   EXPECT_GT(RowOf("Greater than 80 characters..."), 0) << Dump();
-  EXPECT_EQ(store.NodeTable[3], 3);
-  EXPECT_EQ(store.LinkTable[3][0], END_MARK);
-  EXPECT_EQ(store.DescriptionOf(3), Padded("three"));
-  EXPECT_EQ(store.LinkTable[1][0], 1);
-  EXPECT_EQ(store.LinkTable[1][1], 3);
-  EXPECT_EQ(store.ValueTable[1][3], 4.0F);
+  EXPECT_TRUE(network.InUse(3));
+  EXPECT_TRUE(network.Status(3).Unlinked());
+  EXPECT_EQ(network.DescriptionOf(3), Padded("three"));
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 3}));
+  EXPECT_EQ(network.Value(1, 3), 4.0F);
 }
 
 TEST_F(ConnectNodesTest, ExistingToNodeShowsItsDescription) {
@@ -80,7 +79,7 @@ TEST_F(ConnectNodesTest, ExistingToNodeShowsItsDescription) {
   ASSERT_GT(shown, 0) << Dump();
   EXPECT_EQ(RowTrimmed(shown + 1), "Node 2");
   EXPECT_EQ(RowTrimmed(shown + 4), "Enter numeric value for Node # 5  to 2");
-  EXPECT_EQ(store.LinkTable[5][1], 2);
+  EXPECT_EQ(network.TargetIn(5, 1), 2);
 }
 
 // Every refusal prints its message below the rejected entry; after the pause the introduction
@@ -109,11 +108,10 @@ TEST_F(ConnectNodesTest, RefusalsReturnToTheIntroduction) {
       {"1", "0.6", "Invaid number..."},
   };
   for (const Case& c : cases) {
-    store = NetworkStore{};
+    network = Network{};
     UseNodes({1, 2, 5});
     Link(1, 2, 1);
-    store.RecountNodes();
-    const NetworkStore before = store;
+    const Network before = network;
     device = HeadlessDevice{};
     StartWithFrom(c.from);
     if (c.to != nullptr) TypeLine(c.to);
@@ -122,7 +120,7 @@ TEST_F(ConnectNodesTest, RefusalsReturnToTheIntroduction) {
     ASSERT_GT(entry, 0) << Dump();
     const bool blank_first = std::string_view(c.message) == "It is already connected.";
     EXPECT_EQ(RowTrimmed(entry + (blank_first ? 2 : 1)), c.message) << Dump();
-    EXPECT_EQ(store, before) << c.from << ' ' << (c.to != nullptr ? c.to : "");
+    EXPECT_EQ(network, before) << c.from << ' ' << (c.to != nullptr ? c.to : "");
 
     device = HeadlessDevice{};
     StartWithFrom(c.from);
@@ -134,19 +132,14 @@ TEST_F(ConnectNodesTest, RefusalsReturnToTheIntroduction) {
   }
 }
 
-TEST_F(ConnectNodesTest, InconsistentFromEntryIsNotValid) {
-  UseNodes({1, 2});
-  store.NodeTable[1] = -1;  // no command or network file brings this
-  StartWithFrom("1");
-  TypeLine("2");
-  RunUntilWaiting(ConnectNodes);
-  EXPECT_EQ(RowTrimmed(LastRowOf("2") + 1), "Not valid...") << Dump();
-  EXPECT_EQ(store.LinkTable[1][1], 0);
-}
-
-TEST_F(ConnectNodesTest, EntryBeyondTheTablesIsRefusedWhenTopNodeIsPastThem) {
+// No command writes a NodeTable entry other than its own number and the network file refuses one;
+// built from tables all the same, the entry puts its own number into use, and numbers beyond the
+// tables are refused as above the top node.
+TEST_F(ConnectNodesTest, EntryBeyondTheTablesIsRefused) {
   UseNodes({1});
-  store.NodeTable[2] = 300;  // no command or network file brings this; TopNode becomes 300
+  NetworkTables tables = network.Tables();
+  tables.NodeTable[2] = 300;
+  network = Network::FromTables(tables);
   StartWithFrom("60");
   RunUntilWaiting(ConnectNodes);
   EXPECT_GT(RowOf("Invalid node..."), 0) << Dump();
@@ -164,60 +157,59 @@ TEST_F(ConnectNodesTest, LowestEmptySlotIsFilled) {
     std::int16_t status;
     int slot;  // where the new link must go
   };
-  // Slots 1 and 3 hold 2 and 4; slot 2 is a hole left by a deleted node.
+  // Slots 1 and 3 hold 2 and 4; slot 2 is a hole left by a deleted node. Status 0 with targets
+  // left is one only a file gives.
   for (const Case& c : {Case{"with links", 1, 2}, Case{"only link removed", 0, 2}}) {
-    store = NetworkStore{};
+    network = Network{};
     UseNodes(1, 5);
-    store.LinkTable[1][1] = 2;
-    store.LinkTable[1][3] = 4;
-    store.LinkTable[1][0] = c.status;
+    Link(1, 2, 1);
+    Link(1, 4, 3);
+    SetLinkStatus(network, 1, c.status);
     device = HeadlessDevice{};
     StartWithFrom("1");
     TypeLine("5");
     ValueAndFinish("1");
     RunToEnd(ConnectNodes);
-    EXPECT_EQ(store.LinkTable[1][c.slot], 5) << c.name;
-    EXPECT_EQ(store.LinkTable[1][0], 1) << c.name;
+    EXPECT_EQ(network.TargetIn(1, c.slot), 5) << c.name;
+    EXPECT_TRUE(network.Status(1).Linked()) << c.name;
   }
 
-  // A row cleared by delete node: status 0 and no targets; the link goes into slot 1.
-  store = NetworkStore{};
-  UseNodes(1, 2);
-  store.LinkTable[1][0] = 0;
+  // A row whose only target was deleted: status 0 and no targets; the link goes into slot 1.
+  network = Network{};
+  UseNodes(1, 3);
+  Link(1, 3, 1);
+  network.DeleteNodeTypedAs(3);
+  ASSERT_TRUE(network.Status(1).Cleared());
   device = HeadlessDevice{};
   StartWithFrom("1");
   TypeLine("2");
   ValueAndFinish("1");
   RunToEnd(ConnectNodes);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][0], 1);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2}));
 }
 
 TEST_F(ConnectNodesTest, ShutDownNodeSkipsTheDuplicateTestAndGoesLive) {
   UseNodes(1, 5);
-  store.LinkTable[1][1] = 2;
-  store.LinkTable[1][2] = 5;
-  store.LinkTable[1][0] = END_MARK;
-  store.ShutDownList[1] = 1;
+  Link(1, 2, 1);
+  Link(1, 5, 2);
+  network.ShutDown(1);
   StartWithFrom("1");
   TypeLine("2");
   ValueAndFinish("3");
   RunToEnd(ConnectNodes);
-  EXPECT_EQ(store.LinkTable[1][3], 2);
-  EXPECT_EQ(store.LinkTable[1][0], 1);
-  EXPECT_EQ(store.ShutDownList[1], 1);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2, 5, 2}));
+  EXPECT_TRUE(network.IsShutDown(1));
 }
 
 TEST_F(ConnectNodesTest, FullRowEndsTheCommandAndStoresNothing) {
   UseNodes(1, 5);
   for (int s = 1; s <= NODE_LIMIT; ++s) Link(1, 2 + s % 2, s);
-  store.RecountNodes();
-  const NetworkStore before = store;
+  const Network before = network;
   StartWithFrom("1");
   TypeLine("5");
   Type("x");
   RunToEnd(ConnectNodes);
-  EXPECT_EQ(store, before);
+  EXPECT_EQ(network, before);
   EXPECT_GT(RowOf("Node  1  has used its limit of 50  links to it."), 0) << Dump();
 }
 
@@ -235,14 +227,14 @@ TEST_F(ConnectNodesTest, ValueEntryFilter) {
       {"abc", 0.0F, "Your value was 0  correct (Y/N)?"},   {"-.5", -0.5F, "Your value was-.5  correct (Y/N)?"},
   };
   for (const Case& c : cases) {
-    store = NetworkStore{};
+    network = Network{};
     UseNodes(1, 2);
     device = HeadlessDevice{};
     StartWithFrom("1");
     TypeLine("2");
     TypeLine(c.typed);
     RunUntilWaiting(ConnectNodes);
-    EXPECT_EQ(store.ValueTable[1][2], c.stored) << c.typed;
+    EXPECT_EQ(network.Value(1, 2), c.stored) << c.typed;
     EXPECT_GT(RowOf(c.confirmation), 0) << Dump();
   }
 }
@@ -255,9 +247,8 @@ TEST_F(ConnectNodesTest, NoToTheValueAsksAgainAndKeepsOneSlot) {
   Type("qn");  // keys other than Y or N are ignored
   ValueAndFinish("8");
   RunToEnd(ConnectNodes);
-  EXPECT_EQ(store.ValueTable[1][2], 8.0F);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][2], 0);
+  EXPECT_EQ(network.Value(1, 2), 8.0F);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2}));
 }
 
 TEST_F(ConnectNodesTest, AnotherToNodeForTheSameFromNode) {
@@ -273,7 +264,7 @@ TEST_F(ConnectNodesTest, AnotherToNodeForTheSameFromNode) {
   EXPECT_EQ(RowTrimmed(23), "connect TO ANOTHER node (Y/N)?");
 
   device = HeadlessDevice{};
-  store = NetworkStore{};
+  network = Network{};
   UseNodes(1, 3);
   StartWithFrom("1");
   TypeLine("2");
@@ -282,9 +273,8 @@ TEST_F(ConnectNodesTest, AnotherToNodeForTheSameFromNode) {
   TypeLine("3");
   ValueAndFinish("2");
   RunToEnd(ConnectNodes);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][2], 3);
-  EXPECT_EQ(store.ValueTable[1][3], 2.0F);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2, 3}));
+  EXPECT_EQ(network.Value(1, 3), 2.0F);
 }
 
 // Once a TO prompt has been shown, a newly accepted FROM node is confirmed first, on a cleared
@@ -313,7 +303,7 @@ TEST_F(ConnectNodesTest, RepeatFlagDecidesTheConfirmationOfTheNextFromNode) {
 
   // Y there goes to the TO prompt; the link of node 3 (2.6 rounded) is stored.
   device = HeadlessDevice{};
-  store = NetworkStore{};
+  network = Network{};
   UseNodes(1, 3);
   StartWithFrom("1");
   TypeLine("2");
@@ -325,8 +315,8 @@ TEST_F(ConnectNodesTest, RepeatFlagDecidesTheConfirmationOfTheNextFromNode) {
   TypeLine("1");
   ValueAndFinish("5");
   RunToEnd(ConnectNodes);
-  EXPECT_EQ(store.LinkTable[3][1], 1);
-  EXPECT_EQ(store.ValueTable[3][1], 5.0F);
+  EXPECT_EQ(network.TargetIn(3, 1), 1);
+  EXPECT_EQ(network.Value(3, 1), 5.0F);
 }
 
 TEST_F(ConnectNodesTest, ClosingQuestionPrintsAgainOnOtherKeys) {

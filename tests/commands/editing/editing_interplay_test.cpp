@@ -13,21 +13,21 @@ class EditingInterplayTest : public EditingFixture {};
 
 TEST_F(EditingInterplayTest, ShutDownNodeKeepsATargetThatIsDeleted) {
   UseNodes(1, 4);
-  LinkInStore(2, 3, 0.5f);
-  LinkInStore(2, 4);
+  LinkInNetwork(2, 3, 0.5f);
+  LinkInNetwork(2, 4);
   RunShutDown("2");
   RunDelete("3");
-  EXPECT_EQ(store.LinkTable[2], Slots({END_MARK, 3, 4}));
+  EXPECT_EQ(testing::RowOf(network, 2), testing::Row({END_MARK, 3, 4}));
 
   RunReactivate("2");
-  EXPECT_EQ(store.LinkTable[2], Slots({1, 3, 4}));  // still names the deleted number
-  EXPECT_EQ(store.ValueTable[2][3], 0.5f);
+  EXPECT_EQ(testing::RowOf(network, 2), testing::Row({1, 3, 4}));  // still names the deleted number
+  EXPECT_EQ(network.Value(2, 3), 0.5f);
 }
 
 TEST_F(EditingInterplayTest, DeletedShutDownNodeStaysListed) {
   UseNodes(1, 4);
-  LinkInStore(2, 1);
-  LinkInStore(4, 1);
+  LinkInNetwork(2, 1);
+  LinkInNetwork(4, 1);
   RunShutDown("2");
   RunShutDown("4");
   RunDelete("2");
@@ -37,7 +37,7 @@ TEST_F(EditingInterplayTest, DeletedShutDownNodeStaysListed) {
   RunUntilWaiting(ReactivateNode);
   EXPECT_EQ(RowTrimmed(14), "No such active node...") << Dump();
 
-  RunDelete("4");  // now above TopNode
+  RunDelete("4");  // now above the top node
   Type("YN ");
   TypeLine("4");
   RunUntilWaiting(ReactivateNode);
@@ -50,10 +50,10 @@ TEST_F(EditingInterplayTest, DeletedShutDownNodeStaysListed) {
 
 TEST_F(EditingInterplayTest, NodeThatLostItsOnlyLinkCanNeitherBeShutDownNorChanged) {
   UseNodes(1, 3);
-  LinkInStore(1, 3, 2);
-  LinkInStore(2, 1);
+  LinkInNetwork(1, 3, 2);
+  LinkInNetwork(2, 1);
   RunDelete("3");
-  ASSERT_EQ(store.LinkTable[1][0], 0);
+  ASSERT_TRUE(network.Status(1).Cleared());
 
   Type("YN");
   TypeLine("1");
@@ -69,7 +69,7 @@ TEST_F(EditingInterplayTest, NodeThatLostItsOnlyLinkCanNeitherBeShutDownNorChang
 
 TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated) {
   UseNodes(1, 2);
-  LinkInStore(1, 2, 4);
+  LinkInNetwork(1, 2, 4);
   RunShutDown("1");
   Type("Y");
   TypeLine("1");
@@ -83,42 +83,43 @@ TEST_F(EditingInterplayTest, ShutDownFromNodeRefusesAValueChangeUntilReactivated
   TypeLine("5");
   Type("YN");
   RunToEnd(ChangeLinkValue);
-  EXPECT_EQ(store.ValueTable[1][2], 5.0f);
+  EXPECT_EQ(network.Value(1, 2), 5.0f);
 }
 
 TEST_F(EditingInterplayTest, ConnectFillsTheHoleAndRestartsARowLeftAtStatusZero) {
   UseNodes(1, 4);
-  LinkInStore(1, 3);
-  LinkInStore(2, 3);
-  LinkInStore(2, 4);
+  LinkInNetwork(1, 3);
+  LinkInNetwork(2, 3);
+  LinkInNetwork(2, 4);
   RunDelete("3");
 
   RunConnect("1", "2", "5");
-  EXPECT_EQ(store.LinkTable[1], Slots({1, 2}));
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2}));
   RunConnect("2", "1", "6");
-  EXPECT_EQ(store.LinkTable[2], Slots({1, 1, 4}));
-  EXPECT_EQ(store.ValueTable[2][1], 6.0f);
+  EXPECT_EQ(testing::RowOf(network, 2), testing::Row({1, 1, 4}));
+  EXPECT_EQ(network.Value(2, 1), 6.0f);
 }
 
 TEST_F(EditingInterplayTest, DeletingTheTopNodeLowersTheBoundOfConnect) {
   UseNodes({1, 2, 5});
   RunDelete("5");
+  EXPECT_EQ(network.TopNode(), 2);
   Type("Y N");
   TypeLine("1");
   TypeLine("5");
   RunUntilWaiting(ConnectNodes);  // at the pause after the refusal
   EXPECT_NE(RowOf("Invaid number..."), 0) << Dump();
-  EXPECT_EQ(store.NodeTable[5], 0);
+  EXPECT_FALSE(network.InUse(5));
 }
 
 TEST_F(EditingInterplayTest, ConnectingFromAShutDownNodeMakesItLiveWhileStillListed) {
   UseNodes(1, 3);
-  LinkInStore(1, 2, 4);
+  LinkInNetwork(1, 2, 4);
   RunShutDown("1");
 
   RunConnect("1", "2", "6");  // a shut-down row skips the duplicate test
-  EXPECT_EQ(store.LinkTable[1], Slots({1, 2, 2}));
-  EXPECT_EQ(store.ShutDownList[1], 1);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2, 2}));
+  EXPECT_TRUE(network.IsShutDown(1));
 
   Type("YN ");
   TypeLine("1");
@@ -136,14 +137,14 @@ TEST_F(EditingInterplayTest, ConnectingFromAShutDownNodeMakesItLiveWhileStillLis
   TypeLine("8");
   Type("YN");
   RunToEnd(ChangeLinkValue);
-  EXPECT_EQ(store.ValueTable[1][2], 8.0f);
+  EXPECT_EQ(network.Value(1, 2), 8.0f);
 }
 
 TEST_F(EditingInterplayTest, DeletedNumberConnectedAgainIsReachedFromAKeptTarget) {
-  UseNodes(1, 4);  // 4 keeps TopNode above the deleted number
-  LinkInStore(2, 3);
-  LinkInStore(2, 1);
-  LinkInStore(1, 2);
+  UseNodes(1, 4);  // 4 keeps the top node above the deleted number
+  LinkInNetwork(2, 3);
+  LinkInNetwork(2, 1);
+  LinkInNetwork(1, 2);
   RunShutDown("2");
   RunDelete("3");
   // Connect creates node 3 again as a TO node: its description is asked on the spot.
@@ -154,22 +155,23 @@ TEST_F(EditingInterplayTest, DeletedNumberConnectedAgainIsReachedFromAKeptTarget
   TypeLine("");
   Type("YNY");
   RunToEnd(ConnectNodes);
-  EXPECT_EQ(store.LinkTable[3][0], END_MARK);
+  EXPECT_TRUE(network.Status(3).Unlinked());
 
   RunReactivate("2");
-  EXPECT_EQ(store.LinkTable[2], Slots({1, 3, 1}));  // the kept target names the new node 3
+  EXPECT_EQ(testing::RowOf(network, 2), testing::Row({1, 3, 1}));  // the kept target names the new node 3
 }
 
 // No command writes a NodeTable entry other than its own number, and the network file refuses one;
-// should the store hold one all the same, TopNode goes past the tables and typed numbers up to it
-// must still be refused rather than used as indexes.
-TEST_F(EditingInterplayTest, TopNodePastTheTablesIsNeverAnIndex) {
+// built from tables all the same, the entry puts its own number into use, the top node stays within
+// the tables, and typed numbers beyond them are refused rather than used as indexes.
+TEST_F(EditingInterplayTest, EntryPastTheTablesIsNeverAnIndex) {
   UseNodes(1, 2);
-  LinkInStore(1, 2);
-  store.NodeTable[2] = 99;
-  store.RecountNodes();
-  ASSERT_EQ(store.TopNode, 99);
-  const NetworkStore before = store;
+  LinkInNetwork(1, 2);
+  NetworkTables tables = network.Tables();
+  tables.NodeTable[2] = 99;
+  network = Network::FromTables(tables);
+  ASSERT_EQ(network.TopNode(), 2);
+  const Network before = network;
 
   Type("Y");
   TypeLine("60");
@@ -186,11 +188,11 @@ TEST_F(EditingInterplayTest, TopNodePastTheTablesIsNeverAnIndex) {
     RunUntilWaiting(command);
     EXPECT_EQ(RowTrimmed(14), "Invalid...") << Dump();
   }
-  EXPECT_TRUE(store == before);
+  EXPECT_TRUE(network == before);
 
   RunDelete("1");
-  EXPECT_EQ(store.NodeTable[1], 0);
-  EXPECT_EQ(store.NodeTable[2], 99);
+  EXPECT_FALSE(network.InUse(1));
+  EXPECT_TRUE(network.InUse(2));
 }
 
 class EditingMenuTest : public EditingFixture {};

@@ -76,12 +76,9 @@ TEST_F(InterconnectionTest, LinksOfOneVisitFillSlotsInTurnAndRefuseADuplicate) {
   Type("x");  // "Not valid...", then the question for node 1 again
   Type("nn" "nn" "ny");
   RunToEnd(RunInterconnectionProcess);
-  EXPECT_EQ(store.LinkTable[1][0], 1);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][2], 3);
-  EXPECT_EQ(store.LinkTable[1][3], 0);
-  EXPECT_EQ(store.ValueTable[1][2], 2.5F);
-  EXPECT_EQ(store.LinkTable[2][0], END_MARK);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2, 3}));
+  EXPECT_EQ(network.Value(1, 2), 2.5F);
+  EXPECT_TRUE(network.Status(2).Unlinked());
 }
 
 TEST_F(InterconnectionTest, MessagesOfTheTargetDialogue) {
@@ -145,9 +142,8 @@ TEST_F(InterconnectionTest, NoToTheValueAsksAgainAndReplacesIt) {
   TypeLine("8");
   Type("y" "nn" "nn" "nn");
   RunToEnd(RunInterconnectionProcess);
-  EXPECT_EQ(store.ValueTable[1][2], 8.0F);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][2], 0);
+  EXPECT_EQ(network.Value(1, 2), 8.0F);
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2}));
 }
 
 TEST_F(InterconnectionTest, TypedFractionDesignatesTheRoundedNodeAndIsPrintedAsTyped) {
@@ -157,7 +153,7 @@ TEST_F(InterconnectionTest, TypedFractionDesignatesTheRoundedNodeAndIsPrintedAsT
   const int shown = RowOf("Node # 2.6  has following description...");
   ASSERT_GT(shown, 0) << Dump();
   EXPECT_EQ(RowTrimmed(shown + 1), "Node 3");
-  EXPECT_EQ(store.LinkTable[1][1], 3);
+  EXPECT_EQ(network.TargetIn(1, 1), 3);
 }
 
 TEST_F(InterconnectionTest, NodeListIsOfferedBeforeEachTarget) {
@@ -176,30 +172,27 @@ TEST_F(InterconnectionTest, TypedValuesThatRoundOntoTheNodeOrAStoredTargetAreRef
     const char* message;
     int below;  // rows from the typed value to the message
   };
-  const NetworkStore defined = store;
+  const Network defined = network;
   for (const Case& c :
        {Case{"1.4", "You entered the original node...", 1}, Case{"2.3", "It is already connected.", 2}}) {
-    store = defined;
+    network = defined;
     device = HeadlessDevice{};
     Type(linked + "yn" + c.typed + "\r");
     RunUntilWaiting(RunInterconnectionProcess);
     const int typed = LastRowOf(c.typed);
     ASSERT_GT(typed, 0) << Dump();
     EXPECT_EQ(RowTrimmed(typed + c.below), c.message) << Dump();
-    EXPECT_EQ(store.LinkTable[1][2], 0);
+    EXPECT_EQ(network.TargetIn(1, 2), 0);
   }
-  store = defined;
+  network = defined;
   device = HeadlessDevice{};
   Type(linked + "yn" "1.4\r" "x" "n" "2.3\r" "x" "n" "2.6\r" "\r" "y" "n" "y");
   RunToEnd(RunInterconnectionProcess);
-  EXPECT_EQ(store.LinkTable[1][0], 1);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][2], 3);
-  for (int s = 3; s <= NODE_LIMIT; ++s) EXPECT_EQ(store.LinkTable[1][s], 0) << s;
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2, 3}));
 }
 
 TEST_F(InterconnectionTest, NodesNotInUseAreNotVisited) {
-  store = NetworkStore{};
+  network = Network{};
   UseNodes({1, 3});
   Type("nn");
   RunUntilWaiting(RunInterconnectionProcess);

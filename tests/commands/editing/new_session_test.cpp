@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "support/dialogue_fixture.h"
@@ -19,12 +21,11 @@ std::string Padded(std::string text) {
 
 TEST_F(NewSessionTest, NoAtTheConfirmationChangesNothing) {
   UseNodes(1, 4);
-  store.LinkTable[1][0] = 1;
-  store.LinkTable[1][1] = 2;
-  const NetworkStore before = store;
+  Link(network, 1, 2);
+  const Network before = network;
   Type("xN");  // keys other than Y or N are ignored
   RunToEnd(StartNewSession);
-  EXPECT_EQ(store, before);
+  EXPECT_EQ(network, before);
   EXPECT_EQ(RowTrimmed(12), "This is start of a NEW session and definitions,");
   EXPECT_EQ(RowTrimmed(13), "any previous data you entered will be erased");
   EXPECT_EQ(console.cell(13, 1).foreground, 12);
@@ -35,7 +36,7 @@ TEST_F(NewSessionTest, NoAtTheConfirmationChangesNothing) {
 TEST_F(NewSessionTest, InitializingReachesTheTerminalBeforeTheFirstPrompt) {
   RecordingDevice recorder;
   Console recorded{recorder};
-  Program recorded_program{recorded, store, traps, capture};
+  Program recorded_program{recorded, network, traps, capture};
   recorder.Type("y");
   EXPECT_THROW(StartNewSession(recorded_program), ScriptExhausted);
   const std::string initializing = "12|INITIALIZING +5,000 COMBINATIONS FOR USE...\n";
@@ -68,20 +69,16 @@ TEST_F(NewSessionTest, ThreeNodesWithLinksAndValues) {
   Type("ny");
   RunToEnd(StartNewSession);
 
-  for (int n = 1; n <= 3; ++n) EXPECT_EQ(store.NodeTable[n], n);
-  EXPECT_EQ(store.NodeTable[4], 0);
-  EXPECT_EQ(store.DescriptionOf(1), Padded("Alpha"));
-  EXPECT_EQ(store.DescriptionOf(3), Padded("Gamma"));
-  EXPECT_EQ(store.LinkTable[1][0], 1);
-  EXPECT_EQ(store.LinkTable[1][1], 2);
-  EXPECT_EQ(store.LinkTable[1][2], 3);
-  EXPECT_EQ(store.LinkTable[1][3], 0);
-  EXPECT_EQ(store.LinkTable[2][0], 1);
-  EXPECT_EQ(store.LinkTable[2][1], 1);
-  EXPECT_EQ(store.LinkTable[3][0], END_MARK);
-  EXPECT_EQ(store.ValueTable[1][2], 2.5F);
-  EXPECT_EQ(store.ValueTable[1][3], 0.0F);
-  EXPECT_EQ(store.ValueTable[2][1], -1.0F);
+  EXPECT_EQ(network.NodeCount(), 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(network.InUse(n)) << n;
+  EXPECT_EQ(network.DescriptionOf(1), Padded("Alpha"));
+  EXPECT_EQ(network.DescriptionOf(3), Padded("Gamma"));
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({1, 2, 3}));
+  EXPECT_EQ(testing::RowOf(network, 2), testing::Row({1, 1}));
+  EXPECT_TRUE(network.Status(3).Unlinked());
+  EXPECT_EQ(network.Value(1, 2), 2.5F);
+  EXPECT_EQ(network.Value(1, 3), 0.0F);
+  EXPECT_EQ(network.Value(2, 1), -1.0F);
 }
 
 TEST_F(NewSessionTest, DescriptionPromptAndErasingMessage) {
@@ -94,7 +91,7 @@ TEST_F(NewSessionTest, DescriptionPromptAndErasingMessage) {
   EXPECT_EQ(console.row(), 14);
 }
 
-TEST_F(NewSessionTest, EndxAtNodeOneLeavesTheStoreEmptyAfterTheOpeningPause) {
+TEST_F(NewSessionTest, EndxAtNodeOneLeavesTheNetworkEmptyAfterTheOpeningPause) {
   UseNodes(1, 3);
   Press(keys::Enter);  // the confirmation ignores keys other than Y and N
   Press(keys::Up);
@@ -109,8 +106,8 @@ TEST_F(NewSessionTest, EndxAtNodeOneLeavesTheStoreEmptyAfterTheOpeningPause) {
   TypeLine("endx");
   Type("x");
   RunToEnd(StartNewSession);
-  store.RecountNodes();
-  EXPECT_EQ(store.TopNode, 0);
+  EXPECT_EQ(network.TopNode(), 0);
+  EXPECT_EQ(network.NodeCount(), 0);
 }
 
 // Only three spellings end the loop; every other text, near misses included, is a description.
@@ -122,17 +119,17 @@ TEST_F(NewSessionTest, OnlyTheExactEndWordsEndTheDescriptions) {
   const Case cases[] = {{"ENDX", true},   {"Endx", true},   {"endx", true},  {"EndX", false},
                         {"ENDX ", false}, {" endx", false}, {"eNDX", false}, {"", false}};
   for (const Case& c : cases) {
-    store = NetworkStore{};
+    network = Network{};
     Type("y");
     TypeLine(c.line);
     if (!c.ends) TypeLine("ENDX");
     Type("x");
     if (!c.ends) Type("ny");  // node 1 is visited: no links, process complete
     RunToEnd(StartNewSession);
-    EXPECT_EQ(store.NodeTable[1], c.ends ? 0 : 1) << '"' << c.line << '"';
+    EXPECT_EQ(network.InUse(1), !c.ends) << '"' << c.line << '"';
     if (!c.ends) {
-      EXPECT_EQ(store.DescriptionOf(1), Padded(c.line)) << '"' << c.line << '"';
-      EXPECT_EQ(store.LinkTable[1][0], END_MARK);
+      EXPECT_EQ(network.DescriptionOf(1), Padded(c.line)) << '"' << c.line << '"';
+      EXPECT_TRUE(network.Status(1).Unlinked());
     }
   }
 }
@@ -144,8 +141,8 @@ TEST_F(NewSessionTest, FiftyDescriptionsEndTheLoopByThemselves) {
   RunUntilWaiting(StartNewSession);
   EXPECT_EQ(RowTrimmed(13), "Does Node # 1") << Dump();
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    EXPECT_EQ(store.NodeTable[n], n);
-    EXPECT_EQ(store.DescriptionOf(n), Padded("description " + std::to_string(n)));
+    EXPECT_TRUE(network.InUse(n));
+    EXPECT_EQ(network.DescriptionOf(n), Padded("description " + std::to_string(n)));
   }
 }
 
@@ -162,7 +159,7 @@ TEST_F(NewSessionTest, LongerThan80AsksAgainOverTheSameRows) {
   EXPECT_EQ(RowTrimmed(15), "L");
   EXPECT_EQ(RowTrimmed(16), "Longer than 80...");
   EXPECT_EQ(console.row(), 14);
-  EXPECT_EQ(store.NodeTable[1], 0);
+  EXPECT_FALSE(network.InUse(1));
 
   Type("y");
   TypeLine(long_line);
@@ -170,25 +167,28 @@ TEST_F(NewSessionTest, LongerThan80AsksAgainOverTheSameRows) {
   TypeLine("ENDX");
   Type("xny");
   RunToEnd(StartNewSession);
-  EXPECT_EQ(store.NodeTable[1], 1);
-  EXPECT_EQ(store.DescriptionOf(1), full_line);
+  EXPECT_TRUE(network.InUse(1));
+  EXPECT_EQ(network.DescriptionOf(1), full_line);
 }
 
 TEST_F(NewSessionTest, FiveNodesReplaceTwentyAndRowsAboveStayUntouched) {
   UseNodes(1, 20);
   for (int n = 1; n <= 20; ++n) {
-    store.LinkTable[n][0] = 1;
-    store.LinkTable[n][1] = static_cast<std::int16_t>(n % 20 + 1);
-    store.LinkTable[n][NODE_LIMIT] = 7;
-    store.ValueTable[n][n % 20 + 1] = 1.5F;
-    store.ValueTable[n][0] = 9;
-    store.ValueTable[n][NODE_LIMIT] = 9;
-    store.ShutDownList[n] = static_cast<std::int16_t>(n);
+    Link(network, n, n % 20 + 1, 1.5F, 1);
+    Link(network, n, 7, 9, NODE_LIMIT);
+    network.SetValue(n, NODE_LIMIT, 9);
   }
   // Node 30 was shut down and then deleted while 20 was the highest node in use.
-  store.ShutDownList[30] = 30;
-  store.StoreDescription(30, "deleted");
-  store.ValueTable[30][1] = 4;
+  UseNode(30);
+  Link(network, 30, 1, 4);
+  network.Describe(30, "deleted");
+  network.ShutDown(30);
+  network.DeleteNodeTypedAs(30);
+  for (int n = 1; n <= 20; ++n) network.ShutDown(n);
+  // Column 0 of the values is no link's, but the network file carries it.
+  NetworkTables tables = network.Tables();
+  for (int n = 1; n <= 20; ++n) tables.ValueTable[n][0] = 9;
+  network.LoadKeepingShutDownList(Network::FromTables(tables));
 
   Type("y");
   for (int n = 1; n <= 5; ++n) TypeLine("new " + std::to_string(n));
@@ -197,19 +197,20 @@ TEST_F(NewSessionTest, FiveNodesReplaceTwentyAndRowsAboveStayUntouched) {
   Type("ny");
   RunToEnd(StartNewSession);
 
+  const NetworkTables after = network.Tables();
   for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(n);
     const bool defined = n <= 5;
-    EXPECT_EQ(store.NodeTable[n], defined ? n : 0) << n;
-    EXPECT_EQ(store.LinkTable[n][0], defined ? END_MARK : 0) << n;
-    for (int s = 1; s <= NODE_LIMIT; ++s) EXPECT_EQ(store.LinkTable[n][s], 0) << n << ' ' << s;
-    for (int t = 0; t <= NODE_LIMIT; ++t) EXPECT_EQ(store.ValueTable[n][t], 0.0F) << n << ' ' << t;
-    EXPECT_EQ(store.ShutDownList[n], 0) << n;
-    EXPECT_EQ(store.DescriptionOf(n), Padded(defined ? "new " + std::to_string(n) : "")) << n;
+    EXPECT_EQ(network.InUse(n), defined);
+    EXPECT_EQ(testing::RowOf(network, n), testing::Row({defined ? END_MARK : std::int16_t{0}}));
+    EXPECT_EQ(after.ValueTable[n], (std::array<float, NODE_LIMIT + 1>{}));  // column 0 included
+    EXPECT_FALSE(network.IsShutDown(n));
+    EXPECT_EQ(network.DescriptionOf(n), Padded(defined ? "new " + std::to_string(n) : ""));
   }
-  EXPECT_EQ(store.ShutDownList[30], 30);
-  EXPECT_EQ(store.DescriptionOf(30), Padded("deleted"));
-  EXPECT_EQ(store.ValueTable[30][1], 4.0F);
-  EXPECT_EQ(store.DescriptionOf(21), std::string(DESCRIPTION_WIDTH, '\0'));
+  EXPECT_TRUE(network.IsShutDown(30));
+  EXPECT_EQ(network.DescriptionOf(30), Padded("deleted"));
+  EXPECT_EQ(network.Value(30, 1), 4.0F);
+  EXPECT_EQ(network.DescriptionOf(21), std::string(DESCRIPTION_WIDTH, '\0'));
 }
 
 }  // namespace

@@ -13,25 +13,24 @@ class ShutDownTest : public EditingFixture {};
 
 TEST_F(ShutDownTest, RoundTripRestoresRowValuesAndStatus) {
   UseNodes(1, 7);
-  LinkInStore(4, 2, 0.25f);
-  LinkInStore(4, 7, -3);
-  store.StoreDescription(4, "four");
-  store.RecountNodes();
-  const NetworkStore before = store;
+  LinkInNetwork(4, 2, 0.25f);
+  LinkInNetwork(4, 7, -3);
+  network.Describe(4, "four");
+  const Network before = network;
 
   RunShutDown("4");
-  EXPECT_EQ(store.LinkTable[4], Slots({END_MARK, 2, 7}));
-  EXPECT_EQ(store.ShutDownList[4], 4);
-  EXPECT_EQ(store.ValueTable[4][7], -3.0f);
+  EXPECT_EQ(testing::RowOf(network, 4), testing::Row({END_MARK, 2, 7}));
+  EXPECT_TRUE(network.IsShutDown(4));
+  EXPECT_EQ(network.Value(4, 7), -3.0f);
 
   RunReactivate("4");  // N to the list question, then its pause
-  EXPECT_TRUE(store == before);
+  EXPECT_TRUE(network == before);
 }
 
 TEST_F(ShutDownTest, ListShowsNodeNumberOrder) {
   UseNodes(1, 9);
-  LinkInStore(9, 1);
-  LinkInStore(3, 1);
+  LinkInNetwork(9, 1);
+  LinkInNetwork(3, 1);
   Type("YN");
   TypeLine("9");
   Type(" YN");
@@ -53,32 +52,34 @@ TEST_F(ShutDownTest, EmptyListShowsTheHeadingAlone) {
 }
 
 // Nodes 1 to 4, 6 and 8 in use; 5 and 7 free. 1 and 8 have live links; 2 has none; 3 lost its only
-// link (status 0); 4 is shut down; 5 was shut down and then deleted; 6 was shut down and then
+// link, to 5 (status 0); 4 is shut down; 5 was shut down and then deleted; 6 was shut down and then
 // connected from again (status 1, still listed).
 class ShutDownChecksTest : public EditingFixture {
  protected:
   ShutDownChecksTest() {
-    UseNodes({1, 2, 3, 4, 6, 8});
-    LinkInStore(1, 2);
-    store.LinkTable[3][0] = 0;
-    store.LinkTable[4] = Slots({END_MARK, 1});
-    LinkInStore(6, 1);
-    LinkInStore(8, 1);
-    for (int n : {4, 5, 6}) store.ShutDownList[n] = static_cast<std::int16_t>(n);
-    store.RecountNodes();
+    UseNodes({1, 2, 3, 4, 5, 6, 8});
+    LinkInNetwork(1, 2);
+    LinkInNetwork(3, 5);
+    LinkInNetwork(4, 1);
+    LinkInNetwork(5, 1);
+    LinkInNetwork(6, 1);
+    LinkInNetwork(8, 1);
+    for (int n : {4, 5, 6}) network.ShutDown(n);
+    LinkInNetwork(6, 2);
+    network.DeleteNodeTypedAs(5);
   }
 
   // Runs one pass with the typed number and checks the message below it.
   void ExpectRefusal(Command command, const char* typed, const char* message) {
     SCOPED_TRACE(typed);
-    const NetworkStore before = store;
+    const Network before = network;
     Type(command == ReactivateNode ? "YN " : "YN");
     TypeLine(typed);
     RunUntilWaiting(command);  // at the pause
     EXPECT_EQ(RowTrimmed(13), typed) << Dump();
     EXPECT_EQ(RowTrimmed(14), message);
     EXPECT_EQ(RowTrimmed(16), "Press any key to continue...");
-    EXPECT_TRUE(store == before);
+    EXPECT_TRUE(network == before);
   }
 };
 
@@ -118,21 +119,24 @@ TEST_F(ShutDownChecksTest, ReactivateRefusals) {
   };
   for (const CheckCase& c : cases) ExpectRefusal(ReactivateNode, c.typed, c.message);
 
-  store.ShutDownList[3] = 3;
+  // Listed at status 0: shut down while linked, then a file loaded that holds it at status 0.
+  LinkInNetwork(3, 2);
+  network.ShutDown(3);
+  SetLinkStatus(network, 3, 0);
   ExpectRefusal(ReactivateNode, "3", "Either non-existant or already 'normal'...");
 }
 
 TEST_F(ShutDownChecksTest, TypedFractionShutsDownTheRoundedNode) {
   RunShutDown("1.4");
-  EXPECT_EQ(store.ShutDownList[1], 1);
-  EXPECT_EQ(store.LinkTable[1], Slots({END_MARK, 2}));
+  EXPECT_TRUE(network.IsShutDown(1));
+  EXPECT_EQ(testing::RowOf(network, 1), testing::Row({END_MARK, 2}));
 }
 
 TEST_F(ShutDownChecksTest, NumberAddedAgainReactivatesWithoutTargets) {
   UseNode(5);
   RunReactivate("5");
-  EXPECT_EQ(store.LinkTable[5], Slots({1}));
-  EXPECT_EQ(store.ShutDownList[5], 0);
+  EXPECT_EQ(testing::RowOf(network, 5), testing::Row({1}));
+  EXPECT_FALSE(network.IsShutDown(5));
 }
 
 TEST_F(ShutDownChecksTest, ReactivateRepeatsUntilNo) {
@@ -143,8 +147,8 @@ TEST_F(ShutDownChecksTest, ReactivateRepeatsUntilNo) {
   TypeLine("1");
   Type(" N");
   RunToEnd(ReactivateNode);
-  EXPECT_EQ(store.LinkTable[4], Slots({1, 1}));
-  EXPECT_EQ(store.ShutDownList[4], 0);
+  EXPECT_EQ(testing::RowOf(network, 4), testing::Row({1, 1}));
+  EXPECT_FALSE(network.IsShutDown(4));
 }
 
 TEST_F(ShutDownChecksTest, ReactivateListQuestionPausesOnNo) {
@@ -184,7 +188,7 @@ TEST_F(ShutDownChecksTest, EntryScreens) {
   }
 }
 
-TEST_F(ShutDownTest, EmptyStoreEndsBothCommands) {
+TEST_F(ShutDownTest, EmptyNetworkEndsBothCommands) {
   for (Command command : {ShutDownNode, ReactivateNode}) {
     Type("Y");
     RunUntilWaiting(command);
