@@ -9,17 +9,21 @@
 namespace korvale {
 namespace {
 
-// A refusal of a reader that names only the place inside the input, named by the input too.
+// A reader whose places lie inside the one input (a JSON pointer, a line and an element): its
+// refusals, and those of the document it reads, are named by the input too.
 template <NetworkDocument (*Read)(std::string_view)>
-NetworkDocument NamedRefusals(const ExchangeInput& input) {
+Network NamedRefusals(const ExchangeInput& input) {
   try {
-    return Read(input.text);
+    return NetworkOfDocument(Read(input.text));
   } catch (const ImportRefusal& refusal) {
     throw ImportRefusal(Place{input.name}, refusal.what());
   }
 }
 
-NetworkDocument ReadCsv(const ExchangeInput& input) { return DocumentOfCsv(CsvInput{input.text, input.name}, input.nodes); }
+// An edge list's places name their file (the edge list or the node list) themselves.
+Network ReadCsv(const ExchangeInput& input) {
+  return NetworkOfDocument(DocumentOfCsv(CsvInput{input.text, input.name}, input.nodes));
+}
 
 template <std::string (*Write)(const NetworkDocument&)>
 std::string WriteDocument(const Network& network) {

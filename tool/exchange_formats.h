@@ -24,8 +24,9 @@ struct ExchangeFormat {
   std::string_view name;                        // as --format takes it
   std::span<const std::string_view> endings;    // file name endings that say this form, lower case
   std::string (*write)(const Network& network);
-  // Throws ImportRefusal naming the input and the place; nullptr for a form that is written only.
-  NetworkDocument (*read)(const ExchangeInput& input);
+  // The network of an input, checked as the commands would have built it; throws ImportRefusal
+  // naming the input and the place. nullptr for a form that is written only.
+  Network (*read)(const ExchangeInput& input);
   bool takes_node_list;                         // an edge list's --nodes
 };
 

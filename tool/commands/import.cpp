@@ -48,7 +48,7 @@ int RunImport(const Arguments& args) {
       nodes_text = InputText(args.Value("nodes"));
       read.nodes = CsvInput{nodes_text, InputName(args.Value("nodes"))};
     }
-    network = NetworkOfDocument(format.read(read));
+    network = format.read(read);
   } catch (const ImportRefusal& refusal) {
     throw InputError(refusal.what());
   }
