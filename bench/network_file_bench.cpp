@@ -25,23 +25,20 @@ float SomeValue(std::mt19937& rng) {
 }
 
 Network BenchNetwork(int links_per_node) {
-  NetworkTables tables;
+  Network network;
   std::mt19937 rng(7);
   for (int n = 1; n <= NODE_LIMIT; ++n) {
-    tables.NodeTable[n] = static_cast<std::int16_t>(n);
-    const std::string text = "Node " + std::to_string(n) + ", a description that fills the whole line of text";
-    for (int c = 0; c < DESCRIPTION_WIDTH; ++c)
-      tables.DescriptionTable[n][c] = c < static_cast<int>(text.size()) ? text[c] : ' ';
-    tables.LinkTable[n][0] = 1;
+    network.PutInUse(n);
+    network.Describe(n, "Node " + std::to_string(n) + ", a description that fills the whole line of text");
     for (int k = 1, slot = 1; k <= links_per_node; ++k) {
       const int t = 1 + (n + k * 7) % NODE_LIMIT;
       if (t == n) continue;
-      tables.LinkTable[n][slot++] = static_cast<std::int16_t>(t);
-      tables.ValueTable[n][t] = SomeValue(rng);
+      network.LinkInSlot(n, slot++, t);
+      network.SetValue(n, t, SomeValue(rng));
     }
   }
   // Values as the file keeps them, 7 significant digits, so that the file reads back to them.
-  return ParseNetworkFile(NetworkFileBytes(Network::FromTables(tables)));
+  return ParseNetworkFile(NetworkFileBytes(network));
 }
 
 const Network& FullNetwork() {
