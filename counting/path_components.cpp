@@ -115,13 +115,16 @@ bool PathNetwork::OrderWithoutLoops(const Network& network) {
   int finished_count = 0;
 
   int n = from_;
+  const std::int16_t* targets = nullptr;  // n's slots, slot 1 first
   NodeSet slots = 0;
   int count = 0;
   std::uint64_t paths = 0;
   bool overflow = false;
   onward_[static_cast<std::size_t>(to_)] = 1;
-  const auto enter = [&](int node) {
+  // Always inlined: as a call it costs a tenth of a count without loops.
+  const auto enter = [&](int node) __attribute__((always_inline)) {
     n = node;
+    targets = network.Slots(node).data();
     open |= Bit(node);
     slots = network.LinksInForce(node) ? FilledSlots(network.Slots(node)) : 0;
     count = 0;
@@ -140,7 +143,7 @@ bool PathNetwork::OrderWithoutLoops(const Network& network) {
     while (slots != 0) {
       const int s = std::countr_zero(slots);
       slots &= slots - 1;
-      const int t = network.TargetIn(n, s);
+      const int t = targets[s - 1];
       if (!IsNodeNumber(t)) continue;
       if ((done & Bit(t)) != 0) {
         if ((leads & Bit(t)) != 0) keep(s, t);
@@ -165,6 +168,7 @@ bool PathNetwork::OrderWithoutLoops(const Network& network) {
     const int child = n;
     const Frame& parent = parents[static_cast<std::size_t>(--depth)];
     n = parent.node;
+    targets = network.Slots(n).data();
     slots = parent.slots;
     count = parent.count;
     paths = parent.paths;

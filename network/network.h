@@ -222,12 +222,12 @@ class Network {
  private:
   static constexpr std::uint64_t Bit(int n) { return std::uint64_t{1} << n; }
 
-  std::uint64_t in_use_ = 0;     // bit n while node n is in use
-  std::uint64_t shut_down_ = 0;  // bit n while node n's output is shut down
   // [n][0]: the link status of node n; [n][1..50]: the targets of its slots.
   std::array<std::array<std::int16_t, NODE_LIMIT + 1>, NODE_LIMIT + 1> links_{};
   std::array<std::array<float, NODE_LIMIT + 1>, NODE_LIMIT + 1> values_{};
   std::array<Description, NODE_LIMIT + 1> descriptions_{};
+  std::uint64_t in_use_ = 0;     // bit n while node n is in use
+  std::uint64_t shut_down_ = 0;  // bit n while node n's output is shut down
 };
 
 }  // namespace korvale
