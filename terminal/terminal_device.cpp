@@ -65,8 +65,10 @@ void InitColours() {
     }
 }
 
-// A failure that nothing caught: the terminal first, then a short report and the usual abort.
+// A failure that nothing caught: a running child and the terminal first, then a short report and
+// the usual abort.
 [[noreturn]] void UncaughtFailure() {
+  KillChildGroup();
   RestoreTerminal();
   static const char report[] = "korvale: ended by an unexpected failure\n";
   [[maybe_unused]] const auto written = write(STDERR_FILENO, report, sizeof report - 1);
@@ -142,8 +144,9 @@ void WatchForContinue() {
 void RestoreTerminal() {
   if (g_curses_active) {
     g_curses_active = 0;
-    TerminalGivenBack();
     endwin();
+    // Only now: a signal that ends the program in the middle of endwin restores from its handler.
+    TerminalGivenBack();
   }
 }
 
