@@ -496,6 +496,21 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
       Own("sh/NET1", link_owner == 0 ? 0 : link_owner == 1 ? user : link_owner);
     };
   };
+  // A folder of the user's own, victim, holding a network, and in the sticky folder sh a link ev to
+  // it; another link, way, in the user's own folder leads to sh/ev.
+  const auto shared_folder_link = [](uid_t link_owner) {
+    return [=](uid_t user, uid_t) {
+      fs::create_directory("victim");
+      Own("victim", user);
+      PutNetwork("victim/N6", user);
+      fs::create_directory("sh");
+      fs::permissions("sh", fs::perms::all | fs::perms::sticky_bit);
+      fs::create_symlink("../victim", "sh/ev");
+      Own("sh/ev", link_owner == 0 ? 0 : link_owner == 1 ? user : link_owner);
+      fs::create_symlink("sh/ev", "way");
+      Own("way", user);
+    };
+  };
   const auto owner_is = [](const char* path, bool other_owner) {
     return [=](uid_t user, uid_t other) {
       struct stat status {};
@@ -544,6 +559,12 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
       {"another user's link in a sticky folder", "sh/NET1", true, shared_folder(2), false, {}},
       {"the user's own link in a sticky folder", "sh/NET1", true, shared_folder(1), true, {"precious"}},
       {"the folder owner's link in a sticky folder", "sh/NET1", true, shared_folder(0), true, {"precious"}},
+      {"another user's link to a folder, in a sticky folder", "sh/ev/N6", true, shared_folder_link(2), false, {}},
+      {"the same, reached through the user's own link", "way/N6", true, shared_folder_link(2), false, {}},
+      {"the user's own link to a folder, in a sticky folder", "sh/ev/N6", true, shared_folder_link(1), true,
+       {"victim/N6"}},
+      {"the folder owner's link to a folder, through the user's own link", "way/N6", true, shared_folder_link(0),
+       true, {"victim/N6"}},
       {"a file with a second hard link: written in place", "HARD", false,
        [](uid_t user, uid_t) {
          PutNetwork("HARD", user);
