@@ -158,6 +158,13 @@ TerminalDevice::TerminalDevice() {
   std::set_terminate(UncaughtFailure);
   termios modes{};
   const bool have_modes = tcgetattr(STDOUT_FILENO, &modes) == 0;
+  // The size the terminal reports, not LINES and COLUMNS, which a shell or a script may have set
+  // for another terminal or before the last resize; they size only a terminal that reports none.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    use_env(FALSE);
+    use_tioctl(TRUE);
+  }
   if (newterm(nullptr, stdout, stdin) == nullptr)
     throw std::runtime_error("the terminal could not be taken over");
   g_curses_active = 1;
