@@ -1,5 +1,6 @@
 #include "app/menu_commands.h"
 #include "e2e/terminal_session.h"
+#include "support/process_group.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -49,28 +49,6 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
   return -2;  // a direct colour: never one of the palette's
-}
-
-// The processes of the group that have not ended: a process that has ended waits, a zombie, until
-// its parent (init, for an orphan) reaps it, which may take a while.
-std::vector<pid_t> RunningInGroup(pid_t group) {
-  std::vector<pid_t> running;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    std::getline(in, stat);
-    // pid (command) state ppid pgrp ...; the command may hold blanks and parentheses.
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0, process_group = 0;
-    if (!(fields >> state >> parent >> process_group)) continue;
-    if (process_group == group && state != 'Z' && state != 'X') running.push_back(std::stoi(name));
-  }
-  return running;
 }
 
 void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -400,7 +378,7 @@ void TerminalSession::Signal(int signal_number) {
   const auto deadline = Clock::now() + DEFAULT_TIMEOUT;
   std::vector<pid_t> left;
   do {
-    left = RunningInGroup(group);
+    left = testing::RunningInGroup(group);
     if (left.empty()) return ::testing::AssertionSuccess();
     ReadAvailable(20);
   } while (Clock::now() < deadline);
