@@ -29,6 +29,8 @@ volatile sig_atomic_t g_restoration_in_use = 0;
 volatile sig_atomic_t g_temporary_directory = -1;
 char g_temporary_name[PATH_MAX];
 
+volatile sig_atomic_t g_child_group = 0;  // 0: none
+
 constexpr int ASYNCHRONOUS_SIGNALS[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGPWR
@@ -49,8 +51,9 @@ void WriteAll(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// Async-signal-safe: write, tcsetattr and unlinkat only.
+// Async-signal-safe: write, tcsetattr, unlinkat and kill only.
 void RestoreFromHandler() {
+  KillChildGroup();
   if (g_terminal_taken) {
     g_terminal_taken = 0;
     const int in_use = g_restoration_in_use;
@@ -130,6 +133,7 @@ void TerminalGivenBack() { g_terminal_taken = 0; }
 int PendingTermination() { return g_pending_termination; }
 
 void EndAsSignalled(int signal_number) {
+  KillChildGroup();
   ::signal(signal_number, SIG_DFL);
   sigset_t just_this;
   sigemptyset(&just_this);
@@ -154,5 +158,17 @@ void NoteTemporaryFile(int directory_fd, const char* name) {
 }
 
 void ForgetTemporaryFile() { g_temporary_directory = -1; }
+
+void NoteChildGroup(pid_t group) { g_child_group = group; }
+
+void ForgetChildGroup() { g_child_group = 0; }
+
+void KillChildGroup() {
+  const pid_t group = g_child_group;
+  if (group <= 0) return;
+  g_child_group = 0;
+  ::kill(-group, SIGKILL);
+  ::kill(group, SIGKILL);  // the child itself, should it have left its group
+}
 
 }  // namespace korvale

@@ -12,9 +12,12 @@
 //   from the handler with async-signal-safe calls only: the terminal modes saved at the start and
 //   bytes prepared beforehand (ordinary colours, the cursor shown on the last row), a short report
 //   on standard error, and the named temporary file of a save in progress removed.
+// Every end from a handler, the second asynchronous signal's as a crash's, also kills (SIGKILL) the
+// process group of a child that is running, so that no print spooler outlives the program.
 // SIGWINCH is noted for the terminal to take in its new size.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <string_view>
@@ -45,5 +48,13 @@ bool TakeResize();
 // The name is relative to directory_fd and must outlive the note.
 void NoteTemporaryFile(int directory_fd, const char* name);
 void ForgetTemporaryFile();
+
+// A child's process group that every end from a handler kills: at most one at a time, the print
+// spooler's while a job runs. To be forgotten while the child can still be waited for, so that
+// its process id, and so the group's, cannot have been taken by another process meanwhile.
+void NoteChildGroup(pid_t group);
+void ForgetChildGroup();
+// Kills the noted group now (SIGKILL); async-signal-safe, for ends that cannot wait for it.
+void KillChildGroup();
 
 }  // namespace korvale

@@ -210,6 +210,69 @@ int CopyInto(int source, SafeCopy& copy, const std::string& prefix) {
   return 0;
 }
 
+// Refuses a link that a sticky folder anyone may write holds and that belongs neither to the user
+// nor to the folder's owner.
+void RefuseOthersLink(int folder, const struct stat& link, const std::string& path) {
+  struct stat holder {};
+  if (::fstat(folder, &holder) != 0) ThrowFileError(path, errno);
+  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+  if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid)
+    ThrowFileError(path, "a link in a shared folder that belongs to someone else");
+}
+
+// What the link name in folder (or the link folder itself, for an empty name) points to.
+std::string LinkTarget(int folder, const char* name, const std::string& path) {
+  std::vector<char> target(PATH_MAX + 1);
+  const ssize_t length = ::readlinkat(folder, name, target.data(), target.size());
+  if (length < 0) ThrowFileError(path, errno);
+  if (length == 0 || static_cast<std::size_t>(length) >= target.size()) ThrowFileError(path, ENAMETOOLONG);
+  return std::string(target.data(), static_cast<std::size_t>(length));
+}
+
+// The folder named folder_path, opened as a path only, reached one component at a time so that
+// every link on the way is followed by the rule of the last component's; links counts the links
+// followed for the whole name. A component ".." is the parent of the folder reached, as the
+// kernel takes it. Throws FileError for path.
+Descriptor OpenFolder(const std::string& folder_path, const std::string& path, int& links) {
+  std::vector<std::string> ahead;  // the components still to go, the next one last
+  const auto push_components = [&](std::string_view text) {
+    std::vector<std::string> components;
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t end = std::min(text.find('/', start), text.size());
+      if (end > start && text.substr(start, end - start) != ".")
+        components.emplace_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    ahead.insert(ahead.end(), components.rbegin(), components.rend());
+  };
+  const auto open_start = [&](std::string_view text) {
+    Descriptor start(::open(text.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!start.valid()) ThrowFileError(path, errno);
+    return start;
+  };
+
+  Descriptor folder = open_start(folder_path);
+  push_components(folder_path);
+  while (!ahead.empty()) {
+    const std::string component = std::move(ahead.back());
+    ahead.pop_back();
+    Descriptor next(::openat(folder.get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!next.valid() || ::fstat(next.get(), &status) != 0) ThrowFileError(path, errno);
+    if (S_ISDIR(status.st_mode)) {
+      folder = std::move(next);
+      continue;
+    }
+    if (!S_ISLNK(status.st_mode)) ThrowFileError(path, ENOTDIR);
+    if (++links > LINK_LIMIT) ThrowFileError(path, ELOOP);
+    RefuseOthersLink(folder.get(), status, path);
+    const std::string target = LinkTarget(next.get(), "", path);
+    if (target.starts_with('/')) folder = open_start(target);
+    push_components(target);
+  }
+  return folder;
+}
+
 }  // namespace
 
 Descriptor::~Descriptor() { Close(); }
@@ -230,15 +293,14 @@ int Descriptor::Close() {
 FilePlace LocateFile(const std::string& path) {
   if (path.empty()) ThrowFileError(path, ENOENT);
   std::string current = path;
-  for (int links = 0;; ++links) {
-    if (links > LINK_LIMIT) ThrowFileError(path, ELOOP);
+  int links = 0;
+  for (;;) {
     const std::size_t slash = current.rfind('/');
     FilePlace place;
     place.folder_path = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
     place.name = current.substr(slash == std::string::npos ? 0 : slash + 1);
     if (place.name.empty() || place.name == "." || place.name == "..") ThrowFileError(path, EISDIR);
-    place.folder = Descriptor(::open(place.folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!place.folder.valid()) ThrowFileError(path, errno);
+    place.folder = OpenFolder(place.folder_path, path, links);
 
     struct stat status {};
     if (::fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -250,18 +312,9 @@ FilePlace LocateFile(const std::string& path) {
       place.status = status;
       return place;
     }
-
-    struct stat folder {};
-    if (::fstat(place.folder.get(), &folder) != 0) ThrowFileError(path, errno);
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    if (shared && status.st_uid != ::geteuid() && status.st_uid != folder.st_uid)
-      ThrowFileError(path, "a link in a shared folder that belongs to someone else");
-
-    std::vector<char> target(PATH_MAX + 1);
-    const ssize_t length = ::readlinkat(place.folder.get(), place.name.c_str(), target.data(), target.size());
-    if (length < 0) ThrowFileError(path, errno);
-    if (length == 0 || static_cast<std::size_t>(length) >= target.size()) ThrowFileError(path, ENAMETOOLONG);
-    const std::string followed(target.data(), static_cast<std::size_t>(length));
+    if (++links > LINK_LIMIT) ThrowFileError(path, ELOOP);
+    RefuseOthersLink(place.folder.get(), status, path);
+    const std::string followed = LinkTarget(place.folder.get(), place.name.c_str(), path);
     current = followed[0] == '/' || slash == std::string::npos ? followed : current.substr(0, slash + 1) + followed;
   }
 }

@@ -4,8 +4,9 @@
 // Only regular files are read or written: a terminal or other device, a FIFO, a socket or a
 // directory is refused at once, and nothing is opened in a way that could block or take a
 // controlling terminal. A symbolic link is followed to the file it names, by the rule the kernel
-// applies to opens (protected symlinks): a link in a sticky folder that anyone may write (such as
-// /tmp) is followed only when it belongs to the user or to the folder's owner; any other is refused.
+// applies to opens (protected symlinks), in every component of the name and of the links' targets,
+// folders as well as the file: a link in a sticky folder that anyone may write (such as /tmp) is
+// followed only when it belongs to the user or to the folder's owner; any other is refused.
 #pragma once
 
 #include <sys/stat.h>
@@ -59,8 +60,8 @@ struct FilePlace {
   struct stat status {};    // of the file itself (never a link) when it exists
 };
 
-// Follows the links of a name as described above. Throws FileError: an empty name, a missing
-// folder, a link refused or one of a loop.
+// Follows the links of a name as described above, one component at a time. Throws FileError: an
+// empty name, a missing folder, a link refused or one of a loop.
 FilePlace LocateFile(const std::string& path);
 
 // A regular file open for reading; closed when destroyed.

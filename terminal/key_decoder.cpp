@@ -151,6 +151,25 @@ void KeyDecoder::Feed(std::string_view bytes, std::deque<Key>& keys) {
   for (char ch : bytes) Step(static_cast<unsigned char>(ch), keys);
 }
 
+void KeyDecoder::Feed(std::string_view bytes, Clock::time_point arrival, std::deque<Key>& keys) {
+  last_arrival_ = arrival;
+  Feed(bytes, keys);
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::Deadline() const {
+  switch (pending()) {
+    case Pending::Nothing: return std::nullopt;
+    case Pending::Escape: return last_arrival_ + ESCAPE_WAIT;
+    case Pending::Sequence: return last_arrival_ + SEQUENCE_WAIT;
+  }
+  return std::nullopt;
+}
+
+void KeyDecoder::Expire(Clock::time_point now, std::deque<Key>& keys) {
+  const std::optional<Clock::time_point> deadline = Deadline();
+  if (deadline && now >= *deadline) Pause(keys);
+}
+
 void KeyDecoder::Pause(std::deque<Key>& keys) {
   if (state_ == State::Escape && sequence_.size() == 1) keys.push_back(keys::Escape);
   Reset();

@@ -13,9 +13,15 @@
 //   typed), unknown CSI and SS3 sequences, and OSC, DCS, APC, PM and SOS strings.
 // - ESC is the Escape key when the bytes pause after it, or when the byte after it begins no
 //   sequence (that byte then counts as typed).
+//
+// The bytes may come with the moment of their arrival; what has begun then waits for its rest
+// only so long from its last byte (a pause): ESCAPE_WAIT after a lone ESC, SEQUENCE_WAIT within a
+// sequence or a UTF-8 character.
 #pragma once
 
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,10 +43,26 @@ std::vector<TerminalKeyString> TerminalKeyStrings(const std::function<const char
 
 class KeyDecoder {
  public:
+  using Clock = std::chrono::steady_clock;
+
+  // A lone ESC is the Escape key this long after it, so the bytes of a key may come up to this far
+  // apart as well (over a slow or busy line); longer, and the user waits for Escape.
+  static constexpr std::chrono::milliseconds ESCAPE_WAIT{150};
+  // A sequence begun (ESC [ ...) or a UTF-8 character is never typed by hand: it is given long
+  // enough to arrive whole.
+  static constexpr std::chrono::milliseconds SEQUENCE_WAIT{500};
+
   explicit KeyDecoder(std::vector<TerminalKeyString> terminal_keys = {});
 
   // Takes the bytes as they arrive; every key they complete is appended to keys.
   void Feed(std::string_view bytes, std::deque<Key>& keys);
+  // The same, the bytes having arrived at the moment given.
+  void Feed(std::string_view bytes, Clock::time_point arrival, std::deque<Key>& keys);
+
+  // By when the rest of what has begun must arrive; nullopt when nothing has begun.
+  std::optional<Clock::time_point> Deadline() const;
+  // The clock reads now: what has begun and is past its deadline is taken as after a pause.
+  void Expire(Clock::time_point now, std::deque<Key>& keys);
 
   // No byte has come for a while: an ESC alone becomes the Escape key, anything else begun is
   // dropped.
@@ -74,6 +96,7 @@ class KeyDecoder {
   int continuations_ = 0;  // continuation bytes it still needs
   unsigned char lowest_ = 0x80, highest_ = 0xBF;  // the range of the next continuation byte
   int mouse_bytes_ = 0;    // bytes of a legacy mouse report still to come
+  Clock::time_point last_arrival_{};  // of the last bytes fed with their moment
 };
 
 }  // namespace korvale

@@ -65,8 +65,10 @@ void InitColours() {
     }
 }
 
-// A failure that nothing caught: the terminal first, then a short report and the usual abort.
+// A failure that nothing caught: a running child and the terminal first, then a short report and
+// the usual abort.
 [[noreturn]] void UncaughtFailure() {
+  KillChildGroup();
   RestoreTerminal();
   static const char report[] = "korvale: ended by an unexpected failure\n";
   [[maybe_unused]] const auto written = write(STDERR_FILENO, report, sizeof report - 1);
@@ -77,11 +79,6 @@ void InitColours() {
 // A waiting read wakes this often, to take in a resize or a terminating signal that came
 // between two reads.
 constexpr int WAKE_UP_MS = 200;
-// How long the rest of what the terminal has begun to send is waited for: a lone ESC is the
-// Escape key after a short while; a sequence begun (ESC [ ...) is never typed by hand, so it is
-// given long enough to arrive whole over a slow line.
-constexpr std::chrono::milliseconds ESCAPE_WAIT{25};
-constexpr std::chrono::milliseconds SEQUENCE_WAIT{500};
 
 // The terminal's text for a capability, or nullptr when it has none.
 char* Capability(const char* name) {
@@ -142,8 +139,9 @@ void WatchForContinue() {
 void RestoreTerminal() {
   if (g_curses_active) {
     g_curses_active = 0;
-    TerminalGivenBack();
     endwin();
+    // Only now: a signal that ends the program in the middle of endwin restores from its handler.
+    TerminalGivenBack();
   }
 }
 
@@ -155,6 +153,13 @@ TerminalDevice::TerminalDevice() {
   std::set_terminate(UncaughtFailure);
   termios modes{};
   const bool have_modes = tcgetattr(STDOUT_FILENO, &modes) == 0;
+  // The size the terminal reports, not LINES and COLUMNS, which a shell or a script may have set
+  // for another terminal or before the last resize; they size only a terminal that reports none.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    use_env(FALSE);
+    use_tioctl(TRUE);
+  }
   if (newterm(nullptr, stdout, stdin) == nullptr)
     throw Failure("the terminal could not be taken over");
   g_curses_active = 1;
@@ -288,15 +293,14 @@ Key TerminalDevice::ReadKey(bool wait) {
     // Keys typed while the terminal is too small wait in typed_ until it is large enough again.
     const bool block = wait || TooSmall();
     int timeout_ms = block ? WAKE_UP_MS : 0;
-    const KeyDecoder::Pending pending = decoder_.pending();
-    if (pending != KeyDecoder::Pending::Nothing) {
-      const auto patience = pending == KeyDecoder::Pending::Escape ? ESCAPE_WAIT : SEQUENCE_WAIT;
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte_ + patience -
-                                                                     std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        decoder_.Pause(typed_);
+    // The rest of what the terminal has begun to send is waited for only until its deadline.
+    if (const std::optional<KeyDecoder::Clock::time_point> deadline = decoder_.Deadline()) {
+      const KeyDecoder::Clock::time_point now = KeyDecoder::Clock::now();
+      if (now >= *deadline) {
+        decoder_.Expire(now, typed_);
         continue;
       }
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
       if (block) timeout_ms = std::min(timeout_ms, static_cast<int>(left.count()));
     }
 
@@ -311,8 +315,7 @@ Key TerminalDevice::ReadKey(bool wait) {
     char bytes[512];
     const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got > 0) {
-      decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), typed_);
-      last_byte_ = std::chrono::steady_clock::now();
+      decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)), KeyDecoder::Clock::now(), typed_);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The end of the input, or the terminal closed (EIO): no key will ever come again.
       throw InputClosed("the terminal's input has ended");

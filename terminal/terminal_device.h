@@ -58,7 +58,6 @@ class TerminalDevice : public ConsoleDevice {
   bool have_latest_ = false;
   KeyDecoder decoder_;
   std::deque<Key> typed_;      // keys decoded and not yet read
-  std::chrono::steady_clock::time_point last_byte_{};  // when the terminal last sent a byte
 };
 
 // Restores the terminal to its normal mode. Safe to call more than once; not from a signal

@@ -73,8 +73,11 @@ constexpr std::chrono::seconds GRACE{2};
 
 class SpoolerJob : public PrintJob {
  public:
+  // The child's group is noted for an end from a signal handler to kill until the child is reaped.
   SpoolerJob(pid_t child, int input, Clock::time_point deadline, std::chrono::milliseconds allowed)
-      : child_(child), input_(input), deadline_(deadline), allowed_(allowed) {}
+      : child_(child), input_(input), deadline_(deadline), allowed_(allowed) {
+    NoteChildGroup(child_);
+  }
   SpoolerJob(const SpoolerJob&) = delete;
   SpoolerJob& operator=(const SpoolerJob&) = delete;
 
@@ -132,15 +135,31 @@ class SpoolerJob : public PrintJob {
            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(allowed_).count()) + " seconds";
   }
 
+  // The child has ended, or cannot be waited for. It is not reaped: until then its process id, and
+  // its group's, cannot be given to another process.
+  bool Ended() const {
+    siginfo_t ended{};
+    const int result = ::waitid(P_PID, static_cast<id_t>(child_), &ended, WEXITED | WNOHANG | WNOWAIT);
+    return result == 0 ? ended.si_pid != 0 : errno != EINTR;
+  }
+
   // Reaps the child if it has ended; true once it has been reaped (or cannot be).
   bool Reaped() {
     if (child_ < 0) return true;
+    if (!Ended()) return false;
+    Reap();
+    return true;
+  }
+
+  // Waits for the child, which has ended or been killed; its group is forgotten first.
+  void Reap() {
+    ForgetChildGroup();
     int status = 0;
-    const pid_t result = ::waitpid(child_, &status, WNOHANG);
-    if (result == 0 || (result < 0 && errno == EINTR)) return false;
+    pid_t result = -1;
+    while ((result = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
+    }
     child_ = -1;
     status_ = result < 0 ? -1 : status;
-    return true;
   }
 
   // Waits for the child to end while time is left; true once it has been reaped.
@@ -152,29 +171,21 @@ class SpoolerJob : public PrintJob {
     return true;
   }
 
-  // Ends the spooler and whatever it started: SIGTERM to its process group, SIGKILL after the
-  // grace period, then reaps it.
+  // Ends the spooler and whatever it started: SIGTERM to its process group, SIGKILL to what is
+  // left of it after the grace period or once the spooler has ended, then reaps it.
   void EndSpooler() {
     if (child_ < 0) return;
     CloseInput();
     ::kill(-child_, SIGTERM);
     ::kill(child_, SIGTERM);
     const Clock::time_point grace_end = Clock::now() + GRACE;
-    while (!Reaped() && Clock::now() < grace_end) ::poll(nullptr, 0, WAIT_STEP_MS);
-    if (child_ < 0) {
-      ::kill(-group_, SIGKILL);  // what the spooler started and left behind
-      return;
-    }
+    while (!Ended() && Clock::now() < grace_end) ::poll(nullptr, 0, WAIT_STEP_MS);
     ::kill(-child_, SIGKILL);
     ::kill(child_, SIGKILL);
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
+    Reap();
   }
 
-  pid_t child_;
-  const pid_t group_ = child_;  // the spooler's process group, known after the child is reaped
+  pid_t child_;  // also its process group's id; -1 once reaped
   int input_;
   Clock::time_point deadline_;
   std::chrono::milliseconds allowed_;

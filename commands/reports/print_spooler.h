@@ -19,7 +19,9 @@ inline constexpr std::chrono::seconds PRINT_DEADLINE{15};
 // (StepFailure). So is an `lp` that has not taken the whole job and ended within the deadline
 // from the job's start: no write waits past it, and the spooler's process group is then ended
 // (SIGTERM, then SIGKILL). A terminating signal to the program ends the job in the same way at
-// once. The child is always reaped, also when the job is abandoned.
+// once; should the program end from a signal handler meanwhile (a second terminating signal within
+// the grace period, a crash), the handler kills the spooler's process group (process/signals). The
+// child is always reaped, also when the job is abandoned.
 class SpoolerDestination : public PrinterDestination {
  public:
   explicit SpoolerDestination(std::chrono::milliseconds deadline = PRINT_DEADLINE) : deadline_(deadline) {}

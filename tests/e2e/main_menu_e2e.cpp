@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/terminal_session.h"
+#include "storage/network_file.h"
 #include "support/menu_keys.h"
+#include "support/network_shapes.h"
+#include "support/scratch_dir.h"
 
 namespace korvale::e2e {
 namespace {
@@ -125,7 +128,48 @@ TEST(MainMenuInTerminal, SignalsEndTheProgramWithTheTerminalRestored) {
     session.Signal(signal_number);
     EXPECT_EQ(session.WaitForExit(), KilledBy(signal_number));
     EXPECT_TRUE(session.ModesRestored());
+    EXPECT_TRUE(session.ProcessGroupGone(session.pid()));
   }
+}
+
+// The state letter of a process (R, S, T for stopped ...), or 0 when it has gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// Two terminating signals before the program can act on the first, as they come during a long
+// search that keeps it from its key reader: the second ends the program from its handler, at once
+// and by that signal, with the terminal restored there. A search here takes too little time to
+// send two signals into it, so the program is stopped as it begins its search, both signals wait
+// for it, and it meets them together when it is continued.
+TEST(MainMenuInTerminal, TwoSignalsAtOnceDuringAPathSearchEndTheProgramWithTheTerminalRestored) {
+  const testing::ScratchDir folder{"korvale-e2e-search"};
+  WriteNetworkFile((folder / "NET1").string(), TablesOf(testing::LayeredNetwork().store));
+  SessionOptions options;
+  options.working_directory = folder.path().string();
+  TerminalSession session(options);
+  ASSERT_TRUE(session.StartAtMenu());
+  ASSERT_TRUE(session.LoadNetworkFile("NET1"));
+  session.Send("16y1\r50\r");
+  ASSERT_TRUE(session.WaitFor([&] { return session.Dump().find("Press any key to continue...") != std::string::npos; },
+                              "the pause before the search"));
+  session.Send(" ");
+  session.Signal(SIGSTOP);
+  ASSERT_TRUE(session.WaitFor([&] { return ProcessState(session.pid()) == 'T'; }, "the program to stop"));
+  session.Signal(SIGTERM);
+  session.Signal(SIGHUP);
+  session.Signal(SIGCONT);
+
+  const ProcessEnd end = session.WaitForExit();
+  EXPECT_TRUE(end == KilledBy(SIGTERM) || end == KilledBy(SIGHUP)) << end;
+  EXPECT_TRUE(session.ModesRestored());
+  EXPECT_TRUE(session.CursorVisible());
+  EXPECT_FALSE(session.OnAlternateScreen());
+  EXPECT_TRUE(session.ProcessGroupGone(session.pid()));
 }
 
 TEST(MainMenuInTerminal, AfterAStopAndContinueTheProgramStaysOnTheNormalScreen) {

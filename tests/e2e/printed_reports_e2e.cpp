@@ -69,6 +69,17 @@ while read -r line; do :; done
 read -r never < "$here/never"
 )sh";
 
+// Notes its process id in pid and starts a process of its own; both ignore SIGTERM, which the
+// stand-in notes in terms each time it comes. Takes the whole job, notes that in taken, and then
+// never ends, its process waiting to open a FIFO that no one writes to. Shell built-ins only.
+constexpr std::string_view STUBBORN_LP = R"sh(echo $$ > "$here/pid"
+trap 'echo term >> "$here/terms"' TERM
+(trap '' TERM; read -r never < "$here/never") &
+while read -r line; do :; done
+echo taken > "$here/taken"
+while :; do wait; done
+)sh";
+
 // A temp dir for one test: bin/lp is the stand-in, and bin the program's whole PATH, so that no
 // other `lp` can be reached; work/ is the program's working directory. The stand-in's script finds
 // its tools on the tests' own PATH, the temp dir in $here, and in $noise a line of NOISE, a character
@@ -290,13 +301,13 @@ TEST(PrintedReportsInTerminal, ASpoolerThatFailsShowsPrinterProblemThenTheMenu) 
   EXPECT_EQ(session.WaitForExit(), Exited(0));
 }
 
-// The stand-in's process group has gone; an orphan of it is reaped by init, which may take a moment.
+// The stand-in's process group has gone; if not, the test ends it, so as to leave nothing behind.
 ::testing::AssertionResult SpoolerGone(TerminalSession& session, const StandInSpooler& lp) {
   const pid_t group = std::atoi(ReadFile(lp.Path("pid")).c_str());
   if (group <= 0) return ::testing::AssertionFailure() << "the stand-in noted no process id";
-  if (!session.WaitFor([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, "the spooler's processes to end"))
-    return ::testing::AssertionFailure() << "the spooler's process group " << group << " is still there";
-  return ::testing::AssertionSuccess();
+  ::testing::AssertionResult gone = session.ProcessGroupGone(group);
+  if (!gone) ::kill(-group, SIGKILL);
+  return gone;
 }
 
 TEST(PrintedReportsInTerminal, ASpoolerThatNeverEndsIsAPrinterProblemAtTheDeadline) {
@@ -346,6 +357,48 @@ TEST(PrintedReportsInTerminal, ATerminatingSignalWhilePrintingEndsTheProgramAndT
   EXPECT_EQ(session.WaitForExit(std::chrono::seconds{10}), KilledBy(SIGTERM));
   EXPECT_TRUE(session.ModesRestored());
   EXPECT_TRUE(SpoolerGone(session, lp));
+  EXPECT_TRUE(session.ProcessGroupGone(session.pid()));
+}
+
+// A spooler that ignores SIGTERM holds the program in the grace period it gives the spooler after
+// a terminating signal. An end of the program from its signal handler then, by a second signal,
+// takes the spooler's whole group with it; so does closing the terminal, where the shell follows
+// the terminal's SIGHUP with one of its own.
+TEST(PrintedReportsInTerminal, AnEndInTheSpoolersGracePeriodEndsTheSpoolerToo) {
+  struct Case {
+    const char* name;
+    bool hang_up;       // the first signal comes from the terminal closed
+    int signal_number;  // the signal (the second of the two)
+  };
+  for (const Case& c : {Case{"two SIGTERMs", false, SIGTERM}, Case{"the terminal closed", true, SIGHUP}}) {
+    SCOPED_TRACE(c.name);
+    const StandInSpooler lp(STUBBORN_LP);
+    ASSERT_EQ(::mkfifo(lp.Path("never").c_str(), 0600), 0);
+    WriteNetworkFile((lp.WorkDir() / "NET1").string(), SmallNetwork());
+    TerminalSession session(lp.Options());
+    ASSERT_TRUE(session.StartAtMenu());
+    ASSERT_TRUE(session.LoadNetworkFile("NET1"));
+
+    session.Send(REPORTS[0].choice);
+    session.Send("y");
+    ASSERT_TRUE(session.WaitForText(REPORTS[0].pause_row, 1, "Press any key to continue..."));
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitFor([&] { return fs::exists(lp.Path("taken")); }, "the spooler to take the job"));
+    if (c.hang_up) {
+      session.Hangup();
+    } else {
+      session.Signal(c.signal_number);
+    }
+    // The program has told the spooler to end and gives it time.
+    ASSERT_TRUE(session.WaitFor([&] { return fs::exists(lp.Path("terms")); }, "the spooler to be told to end"));
+    session.Signal(c.signal_number);
+    EXPECT_EQ(session.WaitForExit(), KilledBy(c.signal_number));
+    if (!c.hang_up) {
+      EXPECT_TRUE(session.ModesRestored());
+    }
+    EXPECT_TRUE(SpoolerGone(session, lp));
+    EXPECT_TRUE(session.ProcessGroupGone(session.pid()));
+  }
 }
 
 }  // namespace

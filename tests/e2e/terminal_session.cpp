@@ -1,5 +1,6 @@
 #include "app/menu_commands.h"
 #include "e2e/terminal_session.h"
+#include "support/process_group.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -370,6 +371,20 @@ void TerminalSession::Hangup() {
 
 void TerminalSession::Signal(int signal_number) {
   if (pid_ > 0 && !end_) kill(pid_, signal_number);
+}
+
+::testing::AssertionResult TerminalSession::ProcessGroupGone(pid_t group) {
+  if (group <= 0) return ::testing::AssertionFailure() << "no process group " << group;
+  const auto deadline = Clock::now() + DEFAULT_TIMEOUT;
+  std::vector<pid_t> left;
+  do {
+    left = testing::RunningInGroup(group);
+    if (left.empty()) return ::testing::AssertionSuccess();
+    ReadAvailable(20);
+  } while (Clock::now() < deadline);
+  auto failure = ::testing::AssertionFailure() << "processes of the group " << group << " still run:";
+  for (pid_t pid : left) failure << " " << pid;
+  return failure;
 }
 
 ProcessEnd TerminalSession::WaitForExit(std::chrono::milliseconds timeout) {

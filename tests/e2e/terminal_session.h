@@ -129,6 +129,9 @@ class TerminalSession {
   void Hangup();
   void Signal(int signal_number);
   pid_t pid() const { return pid_; }
+  // No process of the group runs any more (one that has ended may wait a while for init to reap
+  // it): for the program's own group once it has ended, for the group of a child it started.
+  ::testing::AssertionResult ProcessGroupGone(pid_t group);
 
   // Waits for the program to end, reading its output meanwhile.
   ProcessEnd WaitForExit(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);

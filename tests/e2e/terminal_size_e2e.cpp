@@ -91,5 +91,48 @@ TEST(TerminalSize, GrowingTerminalShowsTheProgramsScreenAlone) {
   EXPECT_TRUE(session.WaitForText(13, 1, "Are you sure you want to quit (Y/N)?"));
 }
 
+// LINES and COLUMNS left in the environment (from another terminal, or from before a resize) give
+// way to the size the terminal reports: the program draws as it does without them, and shows the
+// notice exactly when the terminal itself is too small.
+TEST(TerminalSize, LinesAndColumnsGiveWayToTheSizeTheTerminalReports) {
+  struct Case {
+    const char* name;
+    int rows, columns;           // the terminal's
+    const char* lines;           // LINES and COLUMNS in the environment
+    const char* environment_columns;
+  };
+  const Case cases[] = {
+      {"larger than the terminal", 25, 80, "40", "120"},
+      {"smaller than the terminal", 25, 80, "20", "60"},
+      {"large enough, in a terminal too small", 24, 80, "25", "80"},
+      {"too small, in a larger terminal", 30, 100, "24", "80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options;
+    options.rows = c.rows;
+    options.columns = c.columns;
+    TerminalSession plain(options);
+    options.environment = {{"LINES", c.lines}, {"COLUMNS", c.environment_columns}};
+    TerminalSession sized(options);
+    if (c.rows < 25) {
+      plain.Start();
+      sized.Start();
+      ASSERT_TRUE(NoticeAlone(plain));
+      ASSERT_TRUE(NoticeAlone(sized));
+      continue;
+    }
+    ASSERT_TRUE(plain.StartAtMenu());
+    ASSERT_TRUE(sized.StartAtMenu());
+    EXPECT_EQ(sized.Dump(), plain.Dump());
+    for (TerminalSession* session : {&plain, &sized}) {
+      session->Send(QuitChoice() + "y");
+      EXPECT_EQ(session->WaitForExit(), Exited(0));
+    }
+    // The farewell band, the shell's cursor below it.
+    EXPECT_EQ(sized.Dump(), plain.Dump());
+  }
+}
+
 }  // namespace
 }  // namespace korvale::e2e

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <string>
@@ -180,6 +181,61 @@ TEST(KeyDecoder, EscapeAloneAndCutShortSequences) {
   decoder.Feed("\xa9", keys);
   EXPECT_EQ(decoder.pending(), KeyDecoder::Pending::Nothing);
   EXPECT_EQ(Codes(Keys(keys.begin(), keys.end())), Codes({"2", "\x82"}));
+}
+
+// The bytes arriving a byte at a time, each gap after the one before; the decoder is told the
+// time before each byte arrives and once more a gap after the last, as the terminal's reader tells
+// it when it wakes.
+Keys DecodeInTime(const std::string& bytes, std::chrono::milliseconds gap) {
+  KeyDecoder decoder(StringsOf(XTERM_256COLOR));
+  std::deque<Key> keys;
+  KeyDecoder::Clock::time_point now{};
+  for (char byte : bytes) {
+    now += gap;
+    decoder.Expire(now, keys);
+    decoder.Feed(std::string(1, byte), now, keys);
+  }
+  decoder.Expire(now + gap, keys);
+  return Keys(keys.begin(), keys.end());
+}
+
+// A lone Escape comes without a long wait, yet the bytes of a key that arrive slowly, as over a
+// slow or busy line, stay one key.
+TEST(KeyDecoder, EscapeAloneSoonAndSlowSequencesWhole) {
+  using std::chrono::milliseconds;
+  struct TimedCase {
+    const char* name;
+    std::string bytes;
+    milliseconds gap;
+    Keys keys;
+  };
+  const TimedCase cases[] = {
+      {"a lone Escape within 150 ms", "\x1b", milliseconds(150), {keys::Escape}},
+      {"two Escapes 150 ms apart", "\x1b\x1b", milliseconds(150), {keys::Escape, keys::Escape}},
+      {"Up, 100 ms between bytes", "\x1b[A", milliseconds(100), {keys::Up}},
+      {"F1 in SS3 form, 100 ms between bytes", "\x1bOP", milliseconds(100), {keys::Function(1)}},
+      {"F5, 100 ms between bytes", "\x1b[15~", milliseconds(100), {keys::Function(5)}},
+      {"a modified key, 100 ms between bytes", "\x1b[1;5A", milliseconds(100), {keys::Up}},
+      {"a UTF-8 character, 100 ms between bytes", "\xe2\x96\x88", milliseconds(100), {"\xdb"}},
+      {"ESC and [ 200 ms apart: Escape, then [ as typed", "\x1b[", milliseconds(200), {keys::Escape, "["}},
+  };
+  for (const TimedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Codes(DecodeInTime(c.bytes, c.gap)), Codes(c.keys));
+  }
+
+  // Until its deadline, a lone ESC waits for more.
+  KeyDecoder decoder;
+  std::deque<Key> keys;
+  const KeyDecoder::Clock::time_point start{};
+  EXPECT_FALSE(decoder.Deadline());
+  decoder.Feed("\x1b", start, keys);
+  ASSERT_TRUE(decoder.Deadline());
+  EXPECT_LE(*decoder.Deadline() - start, milliseconds(150));
+  decoder.Expire(start + milliseconds(100), keys);
+  EXPECT_TRUE(keys.empty());
+  decoder.Feed("[", start + milliseconds(100), keys);
+  EXPECT_EQ(decoder.pending(), KeyDecoder::Pending::Sequence);
 }
 
 TEST(KeyDecoder, TerminalsOwnStringsAndItsBackspace) {

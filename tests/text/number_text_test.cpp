@@ -76,6 +76,22 @@ TEST(NumberFromText, ReadsTheNumberGrammar) {
   for (const auto& c : cases) EXPECT_EQ(NumberFromText(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Whole numbers of nine digits and more, past the range of an int, as a user types them.
+TEST(NumberFromText, LongWholeNumbersReadAsTheNearestSingle) {
+  const struct { const char* text; float value; const char* shown; } cases[] = {
+      {"999999999", 1e9f, " 1E+09 "},
+      {"2147483648", 2147483648.0f, " 2.147484E+09 "},
+      {"9999999999", 1e10f, " 1E+10 "},
+      {"-9999999999", -1e10f, "-1E+10 "},
+      {"12345678901", 12345678901.0f, " 1.234568E+10 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberFromText(c.text), c.value) << c.text;
+    EXPECT_EQ(NumberText(NumberFromText(c.text)), c.shown) << c.text;
+    EXPECT_EQ(NumberFromText(KeepNumericChars(c.text)), c.value) << c.text;
+  }
+}
+
 TEST(NumberFromText, MagnitudesBeyondSingleReadAsTheLargestSingle) {
   EXPECT_EQ(NumberFromText("1e99"), FLT_MAX);
   EXPECT_EQ(NumberFromText("-1e99"), -FLT_MAX);
@@ -92,6 +108,7 @@ TEST(ScanNumber, FindsTheNumberATextStartsWith) {
       {"12", 2, 12},           {"-2.5e-1x", 7, -0.25},     {"1.5D2,", 5, 150},
       {"1e", 1, 1},            {"1e+x", 1, 1},             {"&H1Fz", 4, 31},
       {"&o777", 5, 511},       {"3.2.1", 3, 3.2},          {"999999999", 9, 999999999},
+      {"9999999999", 10, 9999999999.0},                    {"-2147483649", 11, -2147483649.0},
       {"123456789012", 12, 123456789012.0},                {"1E400", 5, INFINITE},
       {"-1e99999999999999999999", 23, -INFINITE},          {"1e-400", 6, 0},
       {" 5", 0, 0},            {"", 0, 0},                 {"+", 0, 0},

@@ -1,5 +1,6 @@
 #include "commands/files/network_file_commands.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
@@ -14,6 +15,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +38,37 @@
 #include "support/network_builder.h"
 #include "support/program_fixture.h"
 
+// fsync as the tests have it: the system's, except while a FailingFsync makes one fail. Defined in
+// the test program, it takes the place of the C library's for the program's code linked into it.
+namespace {
+std::atomic<int> g_file_syncs_to_failure{0};  // the regular-file syncs until the failing one; 0: none fails
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static const auto system_fsync = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+  struct stat status {};
+  if (g_file_syncs_to_failure.load() > 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      g_file_syncs_to_failure.fetch_sub(1) == 1) {
+    errno = EIO;  // the disk could not take the data: what was written may be lost
+    return -1;
+  }
+  return system_fsync(fd);
+}
+
 namespace korvale {
 namespace {
 
 namespace fs = std::filesystem;
+
+// While it lives, the nth fsync of a regular file from now on fails with EIO, once; a folder's
+// fsync is not counted.
+class FailingFsync {
+ public:
+  explicit FailingFsync(int nth) { g_file_syncs_to_failure = nth; }
+  ~FailingFsync() { g_file_syncs_to_failure = 0; }
+  FailingFsync(const FailingFsync&) = delete;
+  FailingFsync& operator=(const FailingFsync&) = delete;
+};
 using testing::SampleNetwork;
 using testing::SmallNetwork;
 using testing::UpToLine;
@@ -297,6 +327,7 @@ struct FailureCase {
   const char* typed;                 // the file name typed
   int message_row;                   // 14 when the name cannot be opened, 15 after LOADING/SAVING
   bool full_disk = false;
+  int failing_fsync = 0;             // the fsync of a file that fails, the first being 1; 0: none
 };
 
 // Every failure leaves the network and the files as they were, shows the trap's message below
@@ -351,6 +382,23 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
          fs::create_hard_link("NET1", "LINK2");
        },
        "NET1", 15, true},
+      // The disk fails to take what was written: the old contents stand, whole.
+      {"save: fsync fails, a new file", "11", [] {}, "NEW", 15, false, 1},
+      {"save: fsync fails, a file replaced", "11", put("NET1", "old network"), "NET1", 15, false, 1},
+      {"save: fsync of the copy of a hard-linked file fails",
+       "11",
+       [] {
+         PutFile("NET1", "old network");
+         fs::create_hard_link("NET1", "LINK2");
+       },
+       "NET1", 15, false, 1},
+      {"save: fsync of a hard-linked file rewritten fails",
+       "11",
+       [] {
+         PutFile("NET1", "old network");
+         fs::create_hard_link("NET1", "LINK2");
+       },
+       "NET1", 15, false, 2},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,6 +417,8 @@ TEST_F(NetworkFileCommandsTest, FailuresChangeNothingAndReturnToTheMenu) {
       WithoutPermissionOverride unprivileged;
       std::optional<SmallFileLimit> limit;
       if (c.full_disk) limit.emplace();
+      std::optional<FailingFsync> failing;
+      if (c.failing_fsync != 0) failing.emplace(c.failing_fsync);
       ASSERT_TRUE(MenuPass(program, MENU_ENTRIES));
     }
 
@@ -495,6 +545,21 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
       Own("sh/NET1", link_owner == 0 ? 0 : link_owner == 1 ? user : link_owner);
     };
   };
+  // A folder of the user's own, victim, holding a network, and in the sticky folder sh a link ev to
+  // it; another link, way, in the user's own folder leads to sh/ev.
+  const auto shared_folder_link = [](uid_t link_owner) {
+    return [=](uid_t user, uid_t) {
+      fs::create_directory("victim");
+      Own("victim", user);
+      PutNetwork("victim/N6", user);
+      fs::create_directory("sh");
+      fs::permissions("sh", fs::perms::all | fs::perms::sticky_bit);
+      fs::create_symlink("../victim", "sh/ev");
+      Own("sh/ev", link_owner == 0 ? 0 : link_owner == 1 ? user : link_owner);
+      fs::create_symlink("sh/ev", "way");
+      Own("way", user);
+    };
+  };
   const auto owner_is = [](const char* path, bool other_owner) {
     return [=](uid_t user, uid_t other) {
       struct stat status {};
@@ -543,6 +608,12 @@ TEST_F(NetworkFileCommandsTest, HostileNamesForLoadAndSave) {
       {"another user's link in a sticky folder", "sh/NET1", true, shared_folder(2), false, {}},
       {"the user's own link in a sticky folder", "sh/NET1", true, shared_folder(1), true, {"precious"}},
       {"the folder owner's link in a sticky folder", "sh/NET1", true, shared_folder(0), true, {"precious"}},
+      {"another user's link to a folder, in a sticky folder", "sh/ev/N6", true, shared_folder_link(2), false, {}},
+      {"the same, reached through the user's own link", "way/N6", true, shared_folder_link(2), false, {}},
+      {"the user's own link to a folder, in a sticky folder", "sh/ev/N6", true, shared_folder_link(1), true,
+       {"victim/N6"}},
+      {"the folder owner's link to a folder, through the user's own link", "way/N6", true, shared_folder_link(0),
+       true, {"victim/N6"}},
       {"a file with a second hard link: written in place", "HARD", false,
        [](uid_t user, uid_t) {
          PutNetwork("HARD", user);

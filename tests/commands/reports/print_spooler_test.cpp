@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "support/process_group.h"
 #include "support/scratch_dir.h"
 #include "text/failures.h"
 
@@ -175,10 +176,9 @@ TEST_F(StandInSpooler, ASpoolerPastItsDeadlineIsEndedAndIsAPrinterFailure) {
     EXPECT_TRUE(NoChildLeft());
     const pid_t group = std::atoi(Read("pid").c_str());
     ASSERT_GT(group, 0);
-    // An orphan of the group is reaped by init, which may take a moment.
-    for (int wait = 0; wait < 500 && ::kill(-group, 0) == 0; ++wait) ::usleep(10000);
-    EXPECT_EQ(::kill(-group, 0), -1) << "a process of the spooler's group is left";
-    EXPECT_EQ(errno, ESRCH);
+    // An orphan of the group ends at once, though init may take a while to reap it.
+    for (int wait = 0; wait < 3000 && !testing::RunningInGroup(group).empty(); ++wait) ::usleep(10000);
+    EXPECT_TRUE(testing::RunningInGroup(group).empty()) << "a process of the spooler's group is left";
   }
 }
 
