@@ -109,21 +109,28 @@ class NumberStream {
  private:
   void ReadLine(std::string_view line, NetworkTables& tables) {
     line_ = lines_.number();
-    const int count = Trimmed(line).empty() ? 0 : static_cast<int>(std::count(line.begin(), line.end(), ',')) + 1;
+    text_ = line;
+    line_start_ = taken_;
+    if (!Trimmed(line).empty())
+      for (int index = 0;; ++index) {
+        const std::size_t comma = line.find(',');
+        if (taken_ == FILE_NUMBERS) Fault(Item(index) + " follows the node table's last number");
+        Take(Trimmed(line.substr(0, comma)), index, tables);
+        ++taken_;
+        if (comma == std::string_view::npos) break;
+        line.remove_prefix(comma + 1);
+      }
+    Judge(taken_ - line_start_);
+  }
+
+  // The suspect after the current line, which holds `count` items.
+  void Judge(int count) {
     const int written = Written(line_);
-    const bool in_step = taken_ == WrittenBefore(line_);
+    const bool in_step = line_start_ == WrittenBefore(line_);
     if (in_step || count != written) {
       suspect_ = in_step && count != written ? line_ : 0;
       suspect_written_ = written;
       suspect_found_ = count;
-    }
-    for (int index = 0; index < count; ++index) {
-      const std::size_t comma = line.find(',');
-      const std::string_view item = Trimmed(line.substr(0, comma));
-      line.remove_prefix(comma == std::string_view::npos ? line.size() : comma + 1);
-      if (taken_ == FILE_NUMBERS) Fault(Item(index) + " follows the node table's last number");
-      Take(item, index, tables);
-      ++taken_;
     }
   }
 
@@ -160,21 +167,21 @@ class NumberStream {
     tables.LinkTable[n][s] = link;
   }
 
-  std::int16_t Whole(std::string_view item, int index) const {
+  std::int16_t Whole(std::string_view item, int index) {
     const ScannedNumber number = Number(item, index);
     if (!(number.exact >= -32768.0 && number.exact <= 32767.0)) Fault(Item(index) + " is outside -32768 to 32767");
     if (number.exact != std::trunc(number.exact)) Fault(Item(index) + " is not a whole number");
     return static_cast<std::int16_t>(number.exact);
   }
 
-  float Single(std::string_view item, int index) const {
+  float Single(std::string_view item, int index) {
     const ScannedNumber number = Number(item, index);
     if (!std::isfinite(number.single)) Fault(Item(index) + " is beyond single precision");
     return number.single;
   }
 
   // The number an item holds in the console's grammar; anything else in the item is a fault.
-  ScannedNumber Number(std::string_view item, int index) const {
+  ScannedNumber Number(std::string_view item, int index) {
     if (item.empty()) Fault(Item(index) + " is empty");
     const ScannedNumber number = ScanNumber(item);
     if (number.length == 0 || number.length != item.size()) Fault(Item(index) + " is not a number");
@@ -184,7 +191,8 @@ class NumberStream {
   static std::string Item(int index) { return "item " + std::to_string(index + 1); }
 
   // A fault of the current line, unless an earlier line is the suspect.
-  [[noreturn]] void Fault(const std::string& reason) const {
+  [[noreturn]] void Fault(const std::string& reason) {
+    Judge(Trimmed(text_).empty() ? 0 : static_cast<int>(std::count(text_.begin(), text_.end(), ',')) + 1);
     if (suspect_ != 0 && suspect_ != line_) SuspectFault();
     throw NetworkFileFault(line_, reason);
   }
@@ -196,7 +204,9 @@ class NumberStream {
 
   Lines& lines_;
   int taken_ = 0;  // the numbers read so far
-  int line_ = 0;
+  int line_ = 0;   // the current line, its text and the numbers read before it
+  std::string_view text_;
+  int line_start_ = 0;
   int suspect_ = 0;  // the line at fault when the numbers are out of step, or 0
   int suspect_written_ = 0;
   int suspect_found_ = 0;
