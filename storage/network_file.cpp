@@ -114,7 +114,7 @@ class NumberStream {
     if (!Trimmed(line).empty())
       for (int index = 0;; ++index) {
         const std::size_t comma = line.find(',');
-        if (taken_ == FILE_NUMBERS) Fault(Item(index) + " follows the node table's last number");
+        if (taken_ == FILE_NUMBERS) Surplus(index);
         Take(Trimmed(line.substr(0, comma)), index, tables);
         ++taken_;
         if (comma == std::string_view::npos) break;
@@ -192,9 +192,20 @@ class NumberStream {
 
   // A fault of the current line, unless an earlier line is the suspect.
   [[noreturn]] void Fault(const std::string& reason) {
-    Judge(Trimmed(text_).empty() ? 0 : static_cast<int>(std::count(text_.begin(), text_.end(), ',')) + 1);
+    JudgeWholeLine();
     if (suspect_ != 0 && suspect_ != line_) SuspectFault();
     throw NetworkFileFault(line_, reason);
+  }
+
+  // An item after the last number: surplus on the suspect, this line included.
+  [[noreturn]] void Surplus(int index) {
+    JudgeWholeLine();
+    if (suspect_ != 0) SuspectFault();
+    throw NetworkFileFault(line_, Item(index) + " follows the node table's last number");
+  }
+
+  void JudgeWholeLine() {
+    Judge(Trimmed(text_).empty() ? 0 : static_cast<int>(std::count(text_.begin(), text_.end(), ',')) + 1);
   }
 
   [[noreturn]] void SuspectFault() const {

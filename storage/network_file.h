@@ -32,10 +32,11 @@
 // A file laid out as the writer lays it out but for one line, whose count of items puts every
 // later number out of step with the writer's lines, is refused at that line («10 items expected,
 // 9 found»; «5 items expected» in the node table) where the shifted numbers fail later, where the
-// file ends (also on that line itself when it holds too few) and where its numbers end before line
-// 570 (surplus numbers, which would shift the network). A later line up to 570 holding another
-// count than the writer's, or a line past 570 holding numbers, shows a layout of its own: the
-// numbers are then read as they come, and a fault is told where it shows.
+// file ends (also on that line itself when it holds too few), where an item follows the last
+// number (also on that line itself) and where its numbers end before line 570 (surplus numbers,
+// which would shift the network). A later line up to 570 holding another count than the
+// writer's, or a line past 570 holding numbers, shows a layout of its own: the numbers are then
+// read as they come, and a fault is told where it shows.
 //
 // Reading stops at the first 0x1A byte or at the line end of the line of the last number,
 // whichever comes first, so nothing after a network file is read at all; a file whose lines up to

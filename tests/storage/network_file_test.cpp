@@ -219,8 +219,7 @@ TEST(NetworkFileTest, FaultyFilesAreRefusedAtTheFirstFaultyLine) {
        },
        1767, "item 3 follows the node table's last number"},
       {"a number after the last in the program's layout",
-       [](const std::string& f) { return WithLine(f, 570, "0,0,0,0,0,0"); }, 570,
-       "item 6 follows the node table's last number"},
+       [](const std::string& f) { return WithLine(f, 570, "0,0,0,0,0,0"); }, 570, "5 items expected, 6 found"},
       {"a bad number in a hand layout", [](const std::string& f) { return WithLine(Reflowed(f, 12), 300, "0,0,x"); },
        300, "item 3 is not a number"},
   };
