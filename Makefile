@@ -3,7 +3,8 @@
 #   make run / demo     build the program alone (Release, no tests) and start it
 #   make install        install it under PREFIX (default /usr/local), within DESTDIR if given
 #   make uninstall      remove exactly what make install puts there, for the same PREFIX and DESTDIR
-#   make package        a Debian package in build-package/, built with Debian's hardening flags
+#   make package        a Debian package in build-package/, built with Debian's hardening flags and
+#                       checked with lintian
 #   make test           every test, in the default preset and again under sanitizers; the network
 #                       file and importer fuzzers in the fuzz preset where clang is installed
 #   make bench          the benchmarks of the path finder, of counting paths and of the network file
@@ -16,8 +17,9 @@ PROGRAM_PACKAGES := g++ cmake make pkg-config libncurses-dev nlohmann-json3-dev 
 # clang (see deps); without it the fuzz tests are left out.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang graphviz \
   python3-networkx python3-igraph
-# Added for the package: dpkg-buildflags and dpkg-shlibdeps.
-PACKAGE_PACKAGES := dpkg-dev
+# Added for the package: dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), file (CPack finds the
+# programs whose libraries dpkg-shlibdeps names with it) and lintian, which checks the package.
+PACKAGE_PACKAGES := dpkg-dev file lintian
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -96,7 +98,7 @@ uninstall: release
 	cmake -DBUILD_DIR=$(RELEASE_DIR) -DPREFIX="$(PREFIX)" -DDESTDIR="$(DESTDIR)" -P cmake/uninstall.cmake
 
 # Built apart, with the distribution's flags: fortify, stack protector, format checks, PIE, relro
-# and immediate binding. Checked with lintian where it is installed.
+# and immediate binding. An error or a warning of lintian fails the target.
 package: deps-package
 	flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $$1; }; \
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
@@ -104,7 +106,7 @@ package: deps-package
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(flags LDFLAGS)" >/dev/null
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	cd $(PACKAGE_DIR) && cpack
-	@if command -v lintian >/dev/null; then lintian --fail-on error,warning $(PACKAGE_DIR)/*.deb; fi
+	lintian --fail-on error,warning $(PACKAGE_DIR)/*.deb
 
 test: deps
 	cmake --preset default >/dev/null

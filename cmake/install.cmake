@@ -1,6 +1,6 @@
-# Installation and the Debian package: both programs, their manual pages (with the release's
-# version and date, compressed) and the documentation folder: README, the licence as the copyright
-# file, the changelog and the sample network DEMO as an example.
+# Installation and the Debian package: both programs, their manual pages and that of the network
+# file (with the release's version and date, compressed) and the documentation folder: README, the
+# licence as the copyright file, the changelog and the sample network DEMO as an example.
 include(GNUInstallDirs)
 
 find_program(KORVALE_GZIP gzip REQUIRED)
@@ -19,16 +19,57 @@ function(korvale_compressed source)
   set(compressed_docs ${compressed_docs} ${compressed} PARENT_SCOPE)
 endfunction()
 
-foreach(page korvale.1 korvale-net.1)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/${page} ${PROJECT_BINARY_DIR}/doc/${page} @ONLY)
+# The manual pages are templates, doc/NAME.in, filled in with the release's version and date and
+# the documentation folder of this installation.
+set(manual_pages korvale.1 korvale-net.1 korvale.5)
+foreach(page IN LISTS manual_pages)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${PROJECT_BINARY_DIR}/doc/${page} @ONLY)
   korvale_compressed(${PROJECT_BINARY_DIR}/doc/${page})
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
 korvale_compressed(${PROJECT_BINARY_DIR}/doc/changelog)
-add_custom_target(korvale_docs ALL DEPENDS ${compressed_docs})
+
+# The source tree holds each page filled in too (doc/NAME, readable with `man ./doc/korvale.1`),
+# in the package's form: the documentation folder /usr/share/doc/korvale. The build checks that
+# they are the templates filled in for this release, and fails when one is not; the target
+# korvale_manual_pages writes them. It checks rather than writes because a build must leave the
+# source tree alone: the tree may be read-only (a packager's unpacked source), several build
+# folders (the presets, the package) build from one tree at once and would race to write the
+# same files, and a file changed by a build would show up as a change nobody made. A new release
+# in doc/changelog thus fails the build until its pages are written and committed with it.
+function(korvale_source_page page)
+  set(CMAKE_INSTALL_FULL_DOCDIR /usr/share/doc/${PROJECT_NAME})
+  configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${PROJECT_BINARY_DIR}/doc/source/${page} @ONLY)
+endfunction()
+set(source_pages)
+set(committed_pages)
+foreach(page IN LISTS manual_pages)
+  korvale_source_page(${page})
+  list(APPEND source_pages ${PROJECT_BINARY_DIR}/doc/source/${page})
+  # A page missing from the tree is no dependency (make would stop at it); the check names it.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/doc/${page})
+    list(APPEND committed_pages ${PROJECT_SOURCE_DIR}/doc/${page})
+  endif()
+endforeach()
+string(JOIN "," page_names ${manual_pages})
+set(pages_checked ${PROJECT_BINARY_DIR}/doc/source/checked)
+add_custom_command(
+  OUTPUT ${pages_checked}
+  COMMAND ${CMAKE_COMMAND} -DFILLED=${PROJECT_BINARY_DIR}/doc/source -DCOMMITTED=${PROJECT_SOURCE_DIR}/doc
+          -DPAGES=${page_names} -DBUILD=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/check_pages.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${pages_checked}
+  DEPENDS ${source_pages} ${committed_pages} ${PROJECT_SOURCE_DIR}/cmake/check_pages.cmake
+  COMMENT "Checking the manual pages of the source tree"
+  VERBATIM)
+add_custom_target(korvale_docs ALL DEPENDS ${compressed_docs} ${pages_checked})
+add_custom_target(korvale_manual_pages
+  COMMAND ${CMAKE_COMMAND} -E copy ${source_pages} ${PROJECT_SOURCE_DIR}/doc
+  COMMENT "Writing the manual pages of the source tree from their templates"
+  VERBATIM)
 
 install(TARGETS korvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/doc/korvale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/doc/korvale.5.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 if(TARGET korvale-net)
   install(TARGETS korvale-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/doc/korvale-net.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

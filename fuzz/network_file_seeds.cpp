@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
       WithLine(WithLine(small, 51, " +1 ,0E0,&H2,.0,0,5D-1,&4,-0,2.0E+0,-2.5e-1"), 561, "&O1,&h2,0,4,0"),
       UpToLine(small, 569) + "0,0,0,0,0",
       UpToLine(small, 300),
+      testing::Reflowed(small, 3),
+      testing::Reflowed(NetworkFileBytes(testing::SampleNetwork()), 12),
+      WithLine(small, 51, "1,0,2,0,0\r\n.5,4,0,0,-.25"),
+      WithLine(small, 61, "0,0,22222,0,0,0,0,0,0"),
   };
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     std::ofstream out(fs::path(argv[1]) / ("seed" + std::to_string(i)), std::ios::binary);

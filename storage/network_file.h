@@ -16,22 +16,33 @@
 // Reading takes more than the writer writes:
 // - a line ends at CR LF or at LF alone (a CR elsewhere is an ordinary byte of a description); the
 //   last line may end at the end of the file;
-// - the file ends at the end of the bytes or at the first 0x1A byte; everything after the node
-//   table is ignored;
+// - the file ends at the end of the bytes or at the first 0x1A byte;
 // - a description line is cut after its 80th byte or padded with blanks to 80;
-// - a number line holds exactly 10 (link/value) or 5 (node table) comma-separated items; blanks and
-//   tabs around an item are skipped; an item is a number of the console's grammar (an optional
-//   sign, digits with at most one point, an optional exponent of E or D; or &H hexadecimal, &O or
-//   & octal digits).
-// A file is refused, at the first faulty line, when it ends before line 570 or when an item is
-// empty or not a number; when a LinkTable or NodeTable item is not a whole number from -32768 to
+// - after the descriptions the numbers are one stream, the 5,100 of the link/value cells in the
+//   order above and then the 50 of NodeTable: a comma or a line end separates two of them, so a
+//   line may hold any number of items, none on an empty line; blanks and tabs around an item are
+//   skipped; an item is a number of the console's grammar (an optional sign, digits with at most
+//   one point, an optional exponent of E or D; or &H hexadecimal, &O or & octal digits);
+// - nothing after the line of the last number is read.
+// A file is refused, at the first faulty line, when it ends before its last number or when an item
+// is empty or not a number; when a LinkTable or NodeTable item is not a whole number from -32768 to
 // 32767; when a target (slots 1 to 50) lies outside 0 to 50; when a NodeTable entry is other than
 // 0 or its own node number; when a ValueTable item lies beyond single precision (a value too small
-// for it reads as the nearest single, 0 at the least). A link status may hold any 16-bit value.
+// for it reads as the nearest single, 0 at the least); when an item follows the last number on its
+// line. A link status may hold any 16-bit value. Reasons name the item by its place on its line.
 //
-// Reading stops at the first 0x1A byte or at the line end of line 570, whichever comes first, so
-// nothing after a network file is read at all; a file that has not ended by then within
-// NETWORK_FILE_SIZE_LIMIT bytes is refused there.
+// A file laid out as the writer lays it out but for one line, whose count of items puts every
+// later number out of step with the writer's lines, is refused at that line («10 items expected,
+// 9 found»; «5 items expected» in the node table) where the shifted numbers fail later, where the
+// file ends (also on that line itself when it holds too few), where an item follows the last
+// number (also on that line itself) and where its numbers end before line 570 (surplus numbers,
+// which would shift the network). A later line up to 570 holding another count than the
+// writer's, or a line past 570 holding numbers, shows a layout of its own: the numbers are then
+// read as they come, and a fault is told where it shows.
+//
+// Reading stops at the first 0x1A byte or at the line end of the line of the last number,
+// whichever comes first, so nothing after a network file is read at all; a file whose lines up to
+// there go on past NETWORK_FILE_SIZE_LIMIT bytes is refused on the line that does.
 //
 // Values keep the 7 significant digits of the number text form: a single with more digits than
 // that reads back as the single nearest to its 7-digit form, which then saves to the same text.

@@ -148,7 +148,7 @@ char ProcessState(pid_t pid) {
 // for it, and it meets them together when it is continued.
 TEST(MainMenuInTerminal, TwoSignalsAtOnceDuringAPathSearchEndTheProgramWithTheTerminalRestored) {
   const testing::ScratchDir folder{"korvale-e2e-search"};
-  WriteNetworkFile((folder / "NET1").string(), TablesOf(testing::LayeredNetwork().store));
+  WriteNetworkFile((folder / "NET1").string(), testing::LayeredNetwork().network);
   SessionOptions options;
   options.working_directory = folder.path().string();
   TerminalSession session(options);

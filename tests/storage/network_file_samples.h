@@ -134,4 +134,24 @@ inline std::string UpToLine(const std::string& file, int number) {
   return file.substr(0, end);
 }
 
+// The file with the numbers of lines 51 to 570 laid out anew, `per_line` items a line (all on one
+// line for 0), each line ended by CR LF, and nothing after them.
+inline std::string Reflowed(const std::string& file, std::size_t per_line) {
+  const std::vector<std::string> lines = SplitLines(file);
+  if (lines.size() < 571) throw std::out_of_range("Reflowed: a file of fewer than 570 lines");
+  std::string out;
+  for (std::size_t i = 0; i < 50; ++i) out += lines[i] + "\r\n";
+  std::size_t count = 0;
+  for (std::size_t i = 50; i < 570; ++i)
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = lines[i].find(',', start);
+      if (count > 0) out += per_line != 0 && count % per_line == 0 ? "\r\n" : ",";
+      out += lines[i].substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      ++count;
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  return out + "\r\n";
+}
+
 }  // namespace korvale::testing

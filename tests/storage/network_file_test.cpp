@@ -16,6 +16,8 @@
 namespace korvale {
 namespace {
 
+using testing::FullNetwork;
+using testing::Reflowed;
 using testing::SampleNetwork;
 using testing::SmallNetwork;
 using testing::SplitLines;
@@ -71,6 +73,21 @@ TEST(NetworkFileTest, ReadingBackGivesEveryCellAsSaved) {
   const Network saved = SampleNetwork();
   EXPECT_EQ(ParseNetworkFile(NetworkFileBytes(saved)).Tables(), saved.Tables());
   EXPECT_EQ(ParseNetworkFile(SmallNetworkFile()).Tables(), SmallNetwork().Tables());
+}
+
+TEST(NetworkFileTest, NumbersReadBackInAnyLayoutOfTheirLines) {
+  for (const Network& network : {SampleNetwork(), FullNetwork()}) {
+    const std::string bytes = NetworkFileBytes(network);
+    const Network saved = ParseNetworkFile(bytes);
+    for (const std::size_t per_line : {1, 2, 3, 9, 11, 51, 0}) {
+      SCOPED_TRACE(per_line);
+      try {
+        EXPECT_TRUE(ParseNetworkFile(Reflowed(bytes, per_line)) == saved);
+      } catch (const NetworkFileFault& fault) {
+        ADD_FAILURE() << fault.what();
+      }
+    }
+  }
 }
 
 TEST(NetworkFileTest, ValueBeyondSevenDigitsReadsBackAsItsSevenDigitForm) {
@@ -177,6 +194,36 @@ TEST(NetworkFileTest, FaultyFilesAreRefusedAtTheFirstFaultyLine) {
        "item 6 is not a number"},
       {"CR alone inside a number line", [](const std::string& f) { return WithLine(f, 561, "1,2\r,0,4,0"); }, 561,
        "item 2 is not a number"},
+      // The numbers are one stream. A line laid out as the program writes it but for one line is
+      // refused at that line, however far on the shifted numbers go: line 61's surplus record would
+      // move every later cell and end the numbers at line 568.
+      {"a surplus record that would shift the network",
+       [](const std::string& f) {
+         return WithLine(WithLine(f, 561, "0,0,0,0,0"), 61, "0,0,22222,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+       },
+       61, "10 items expected, 20 found"},
+      // Laid out by hand, a file has no line a number belongs on: a missing number shows where the
+      // numbers after it first fail, here -.25 in a link cell; a missing last number after the last
+      // line; a surplus one on the line of the last number.
+      {"a record split across lines with a number missing",
+       [](const std::string& f) { return WithLine(f, 51, "1,0,2,0,0\r\n.5,4,0,-.25"); }, 52,
+       "item 4 is not a whole number"},
+      {"the last number missing from a hand layout",
+       [](const std::string& f) {
+         const std::string three = Reflowed(f, 3);  // line 1767 holds the last two numbers
+         return three.substr(0, three.size() - 4) + "\r\n";
+       },
+       1768, "the file ends before this line"},
+      {"a number after the last of a hand layout",
+       [](const std::string& f) {
+         const std::string three = Reflowed(f, 3);
+         return three.substr(0, three.size() - 2) + ",0\r\n";
+       },
+       1767, "item 3 follows the node table's last number"},
+      {"a number after the last in the program's layout",
+       [](const std::string& f) { return WithLine(f, 570, "0,0,0,0,0,0"); }, 570, "5 items expected, 6 found"},
+      {"a bad number in a hand layout", [](const std::string& f) { return WithLine(Reflowed(f, 12), 300, "0,0,x"); },
+       300, "item 3 is not a number"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,6 +347,26 @@ TEST(NetworkFileTest, ReaderTakesWhatACarefulWriterMightWrite) {
        description(1, std::string(80, 'a'))},
       {"CR inside a description", [](const std::string& f) { return WithLine(f, 3, "a\rb"); },
        description(3, "a\rb")},
+      // Line ends separate the numbers as commas do.
+      {"records of 3 items", [](const std::string& f) { return Reflowed(f, 3); }, same},
+      {"records of 12 items", [](const std::string& f) { return Reflowed(f, 12); }, same},
+      {"every number on one line", [](const std::string& f) { return Reflowed(f, 0); }, same},
+      {"a record split across lines", [](const std::string& f) { return WithLine(f, 51, "1,0,2,0,0\r\n.5,4,0,0,-.25"); },
+       same},
+      {"numbers split across lines in the node table",
+       [](const std::string& f) { return WithLine(WithLine(f, 562, "0,0"), 561, "1,2,0\r\n4,0,0,0,0"); }, same},
+      {"the node table on one line",
+       [](const std::string& f) {
+         std::string table = "1,2,0,4,0";
+         for (int node = 6; node <= NODE_LIMIT; ++node) table += ",0";
+         return UpToLine(f, 560) + table + "\r\n";
+       },
+       same},
+      {"an empty line between records", [](const std::string& f) { return WithLine(f, 100, "0,0,0,0,0,0,0,0,0,0\r\n"); },
+       same},
+      {"an empty line in the node table", [](const std::string& f) { return WithLine(f, 563, "0,0,0,0,0\r\n"); }, same},
+      {"lines after the last number of a hand layout",
+       [](const std::string& f) { return Reflowed(f, 7) + "junk,x\r\n1,2\r\n"; }, same},
   };
   for (const AcceptCase& c : cases) {
     SCOPED_TRACE(c.name);

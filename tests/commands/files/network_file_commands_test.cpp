@@ -788,9 +788,14 @@ TEST_F(NetworkFileCommandsTest, ReadingGoesNoFurtherThanANetworkFileCanReach) {
     int fault_line;  // 0: read as the small network
   };
   const std::string junk(2 * NETWORK_FILE_SIZE_LIMIT, 'j');
+  // A number a line: 5,200 lines, the last one's line end one byte past the limit.
+  const std::string one_a_line = testing::Reflowed(good, 1);
+  const std::size_t over = NETWORK_FILE_SIZE_LIMIT + 1 - one_a_line.size();
   const Case cases[] = {
       {"anything after the node table", lines + junk, 0},
       {"anything after the end mark", good + junk, 0},
+      {"anything after the last number of a hand layout", testing::Reflowed(good, 2) + junk, 0},
+      {"a hand layout one byte longer", WithLine(one_a_line, 1, first_line + std::string(over, '+')), 5200},
       {"a file as long as the limit", longer_first_line(NETWORK_FILE_SIZE_LIMIT), 0},
       {"a file one byte longer", longer_first_line(NETWORK_FILE_SIZE_LIMIT + 1), NETWORK_FILE_LINES},
       {"a description line that goes on and on", first_line + junk, 1},
