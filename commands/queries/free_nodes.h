@@ -9,8 +9,4 @@ namespace korvale {
 // with a live output links to.
 void FindFreeNodes(Program& program);
 
-// For a node i in use with status END_MARK: whether no other node in use with a status other than
-// END_MARK holds i in a slot. When so, prints i in the number text form with nothing after it.
-bool ReportIfFree(Program& program, int i);
-
 }  // namespace korvale
