@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/network_file.h"
 #include "storage/network_file_samples.h"
 #include "tool/csv_format.h"
 #include "tool/graphml_format.h"

@@ -9,7 +9,6 @@
 
 #include "network/network.h"
 #include "tool/csv_format.h"
-#include "tool/network_document.h"
 
 namespace korvale {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "network/network.h"
-#include "storage/network_file.h"
 #include "support/network_builder.h"
 #include "tool/csv_format.h"
 #include "tool/graphml_format.h"

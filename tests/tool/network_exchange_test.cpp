@@ -11,7 +11,6 @@
 #include "storage/network_file.h"
 #include "storage/network_file_samples.h"
 #include "support/network_builder.h"
-#include "tool/csv_format.h"
 #include "tool/graphml_format.h"
 #include "tool/json_format.h"
 #include "tool/network_document.h"
