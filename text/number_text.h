@@ -21,6 +21,12 @@ std::string BareNumberText(float number);
 void AppendBareNumberText(std::string& out, int number);
 void AppendBareNumberText(std::string& out, float number);
 
+// The bare form of a single written at out, with no allocation, for writers of millions of
+// numbers (path listings); out has room for BARE_NUMBER_ROOM characters. Returns the end. Every
+// bare form above comes from it.
+inline constexpr int BARE_NUMBER_ROOM = 16;  // «-1.234568E+38» is the longest
+char* WriteBareNumberText(char* out, float number);
+
 // A number of the typed-number grammar at the very start of a text, no blank skipped: an optional
 // sign, decimal digits with at most one point, and an optional exponent (E or D, an optional sign,
 // digits; a letter without digits after it is no part of the number); or &H and hexadecimal

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace korvale {
 namespace {
@@ -60,6 +66,73 @@ TEST(NumberText, BareFormDropsTheBlanks) {
   EXPECT_EQ(BareNumberText(0.0f), "0");
   EXPECT_EQ(BareNumberText(std::int16_t{22222}), "22222");
   EXPECT_EQ(BareNumberText(std::int16_t{-7}), "-7");
+}
+
+std::string Bare(float value) {
+  char text[BARE_NUMBER_ROOM];
+  return std::string(text, WriteBareNumberText(text, value));
+}
+
+// The bare form laid out from the digits of printf's %.6e, a conversion of the library's own.
+std::string Reference(float value) {
+  if (value == 0.0f) return "0";
+  char scientific[32];
+  std::snprintf(scientific, sizeof scientific, "%.6e", static_cast<double>(std::fabs(value)));
+  std::string digits = std::string(1, scientific[0]) + std::string(scientific + 2, 6);
+  const int leading = std::atoi(scientific + 9);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int d = static_cast<int>(digits.size());
+  const int e = leading - (d - 1);
+  std::string text = value < 0 ? "-" : "";
+  if (e >= -7 && e <= 7 && d + e <= 7) {
+    if (e >= 0) return text + digits + std::string(static_cast<std::size_t>(e), '0');
+    const int whole = d + e;
+    if (whole <= 0) return text + "." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
+    return text + digits.substr(0, static_cast<std::size_t>(whole)) + "." + digits.substr(static_cast<std::size_t>(whole));
+  }
+  char exponent[16];
+  std::snprintf(exponent, sizeof exponent, "E%c%02d", leading < 0 ? '-' : '+', std::abs(leading));
+  return text + digits.substr(0, 1) + (d > 1 ? "." + digits.substr(1) : "") + exponent;
+}
+
+TEST(BareNumberWriter, WritesTheFileFormOfTheNumberText) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.0f, "0"}, {-0.0f, "0"}, {0.5f, ".5"}, {-0.25f, "-.25"}, {1.5f, "1.5"}, {22222.0f, "22222"},
+      {1e7f, "1E+07"}, {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.0001234f, ".0001234"},
+      {1.234e-5f, "1.234E-05"}, {FLT_MAX, "3.402823E+38"}, {-FLT_MAX, "-3.402823E+38"},
+      {std::numeric_limits<float>::infinity(), "3.402823E+38"}, {std::numeric_limits<float>::quiet_NaN(), "0"},
+      {1e-45f, "1.401298E-45"}, {0.1f, ".1"}, {999999.94f, "999999.9"}, {9999999.0f, "9999999"},
+      // Exact halves at the seventh digit go to the even neighbour.
+      {1048576.5f, "1048576"}, {1048577.5f, "1048578"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Bare(c.value), c.text) << c.value;
+}
+
+// Every binade, many random singles and the singles around each power of ten are written as the
+// library's exactly rounded seven digits (printf's %.6e) laid out by the rule.
+TEST(BareNumberWriter, GivesTheLibrarysSevenDigitsEverywhere) {
+  std::mt19937 rng(14);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  int checked = 0;
+  const auto check = [&](float value) {
+    if (!std::isfinite(value)) return;
+    ASSERT_EQ(Bare(value), Reference(value)) << std::bit_cast<std::uint32_t>(value);
+    ++checked;
+  };
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent)
+    for (const std::uint32_t mantissa : {0u, 1u, 0x7FFFFFu, 0x400000u, 0x3FFFFFu})
+      check(std::bit_cast<float>(exponent << 23 | mantissa));
+  for (int i = 0; i < 300000; ++i) check(std::bit_cast<float>(bits(rng)));
+  // Near powers of ten, where the seventh digit carries into an eighth.
+  for (int p = -45; p <= 38; ++p) {
+    float value = static_cast<float>(std::pow(10.0, p));
+    for (int step = 0; step < 40; ++step) value = std::nextafter(value, 0.0f);
+    for (int step = 0; step < 80; ++step, value = std::nextafter(value, FLT_MAX)) check(value);
+  }
+  EXPECT_GT(checked, 300000);
 }
 
 TEST(NumberFromText, ReadsTheNumberGrammar) {

@@ -15,53 +15,9 @@
 namespace korvale::testing {
 namespace {
 
-std::string Bare(float value) {
-  char text[NUMBER_ROOM];
-  return std::string(text, WriteBareNumberText(text, value));
-}
-
 std::string Shortest(float value) {
   char text[NUMBER_ROOM];
   return std::string(text, WriteShortestSingle(text, value));
-}
-
-TEST(BareNumberWriter, WritesTheFileFormOfTheNumberText) {
-  const struct {
-    float value;
-    const char* text;
-  } cases[] = {
-      {0.0f, "0"}, {-0.0f, "0"}, {0.5f, ".5"}, {-0.25f, "-.25"}, {1.5f, "1.5"}, {22222.0f, "22222"},
-      {1e7f, "1E+07"}, {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.0001234f, ".0001234"},
-      {1.234e-5f, "1.234E-05"}, {FLT_MAX, "3.402823E+38"}, {-FLT_MAX, "-3.402823E+38"},
-      {std::numeric_limits<float>::infinity(), "3.402823E+38"}, {std::numeric_limits<float>::quiet_NaN(), "0"},
-      {1e-45f, "1.401298E-45"}, {0.1f, ".1"}, {999999.94f, "999999.9"}, {9999999.0f, "9999999"},
-      // Exact halves at the seventh digit go to the even neighbour.
-      {1048576.5f, "1048576"}, {1048577.5f, "1048578"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Bare(c.value), c.text) << c.value;
-}
-
-// Every binade and many random singles give the digits of the console's own number text form.
-TEST(BareNumberWriter, AgreesWithTheNumberTextEverywhere) {
-  std::mt19937 rng(14);
-  std::uniform_int_distribution<std::uint32_t> bits;
-  int checked = 0;
-  const auto check = [&](float value) {
-    if (!std::isfinite(value)) return;
-    ASSERT_EQ(Bare(value), BareNumberText(value)) << std::bit_cast<std::uint32_t>(value);
-    ++checked;
-  };
-  for (std::uint32_t exponent = 0; exponent < 255; ++exponent)
-    for (const std::uint32_t mantissa : {0u, 1u, 0x7FFFFFu, 0x400000u, 0x3FFFFFu})
-      check(std::bit_cast<float>(exponent << 23 | mantissa));
-  for (int i = 0; i < 300000; ++i) check(std::bit_cast<float>(bits(rng)));
-  // Near powers of ten, where the seventh digit carries into an eighth.
-  for (int p = -45; p <= 38; ++p) {
-    float value = static_cast<float>(std::pow(10.0, p));
-    for (int step = 0; step < 40; ++step) value = std::nextafter(value, 0.0f);
-    for (int step = 0; step < 80; ++step, value = std::nextafter(value, FLT_MAX)) check(value);
-  }
-  EXPECT_GT(checked, 300000);
 }
 
 TEST(ShortestSingle, ReadsBackAsTheSameSingle) {
