@@ -24,23 +24,27 @@ void BlockOutput::Append(std::string_view bytes) {
   }
 }
 
+void BlockOutput::Write(std::string_view bytes) {
+  Drain();
+  Send(bytes.data(), bytes.size());
+}
+
 void BlockOutput::Drain() {
+  const std::size_t size = used_;
+  used_ = 0;
+  Send(buffer_.get(), size);
+}
+
+void BlockOutput::Send(const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < used_) {
-    const ssize_t wrote = ::write(fd_, buffer_.get() + done, used_ - done);
-    if (wrote < 0 && errno != EINTR) {
-      used_ = 0;
-      throw OutputFailure(errno);
-    }
+  while (done < size) {
+    const ssize_t wrote = ::write(fd_, bytes + done, size - done);
+    if (wrote < 0 && errno != EINTR) throw OutputFailure(errno);
     if (wrote > 0) done += static_cast<std::size_t>(wrote);
     // A signal cuts a blocked write short (EINTR, or fewer bytes than asked): when told to give up,
     // the output ends there rather than wait on a reader that may never come.
-    if (done < used_ && give_up_ != nullptr && *give_up_ != 0) {
-      used_ = 0;
-      throw OutputInterrupted();
-    }
+    if (done < size && give_up_ != nullptr && *give_up_ != 0) throw OutputInterrupted();
   }
-  used_ = 0;
 }
 
 }  // namespace korvale

@@ -44,12 +44,16 @@ class BlockOutput {
 
   void Append(std::string_view bytes);
 
+  // Writes out everything gathered, then bytes, straight from where they stand.
+  void Write(std::string_view bytes);
+
   // Writes out everything gathered. Unwritten bytes are dropped when the object ends, so a caller
   // that wants them out calls Flush and sees its failure.
   void Flush() { Drain(); }
 
  private:
   void Drain();
+  void Send(const char* bytes, std::size_t size);
 
   int fd_;
   const volatile std::sig_atomic_t* give_up_;

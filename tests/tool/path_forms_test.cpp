@@ -59,7 +59,7 @@ std::string Listed(const NetworkStore& store, int from, int to, PathForm form, s
   PathEnumerator paths(store, from, to);
   for (std::uint64_t number = first; number - first < MOST_PATHS && paths.Next(); ++number)
     writer.Write(number, paths.PathList(), paths.PathSum());
-  out.Flush();
+  writer.Flush();
   return scratch.Text();
 }
 
@@ -133,7 +133,7 @@ TEST(PathForms, NumberedPathsCarryTheirNumberInEachForm) {
     writer.WriteNumbered(big, second, 3.5f);
     writer.Write(7, first, -0.75f);
     writer.WriteNumbered("1", first, -0.75f);
-    out.Flush();
+    writer.Flush();
     EXPECT_EQ(scratch.Text(), c.expected);
   }
 }
