@@ -250,7 +250,8 @@ char* PathWriter::PutLine(char* out, std::string_view number, std::span<const st
   model_.bytes = line;
   model_.length = length;
   model_.number = number;
-  model_.number_end_digits = number >= 10 ? static_cast<unsigned>(number % 100) : 100;
+  model_.end_digits = number >= 10 ? static_cast<unsigned>(number % 100) : 0;
+  model_.end_room = number >= 10 ? 100 - model_.end_digits : 0;
   model_.count = count;
   model_.twin_count = count >= 3 ? count : NO_TWINS;
   model_.end_key = EndKey(count == 0 ? 0 : nodes_[count - 1], sum);
@@ -262,10 +263,10 @@ char* PathWriter::PutLine(char* out, std::string_view number, std::span<const st
 
 bool PathWriter::PutAllDigits(char* line, std::uint64_t number) const {
   const std::size_t number_at = form_ == PathForm::Json ? NUMBER_AT_JSON : 0;
-  const std::uint64_t end_digits = model_.number_end_digits + (number - model_.number);
-  if (end_digits < 200 && number_end_ - number_at >= 3) {
+  const std::uint64_t later = number - model_.number;
+  if (number > model_.number && later - model_.end_room < 100 && model_.end_room != 0 && number_end_ - number_at >= 3) {
     // Past 99 in the last two digits: one carried into the digits before them.
-    std::memcpy(line + number_end_ - 2, DIGIT_PAIRS[end_digits - 100].data(), 2);
+    std::memcpy(line + number_end_ - 2, DIGIT_PAIRS[later - model_.end_room].data(), 2);
     for (char* digit = line + number_end_ - 3;; --digit) {
       if (*digit != '9') {
         ++*digit;
@@ -282,15 +283,15 @@ bool PathWriter::PutAllDigits(char* line, std::uint64_t number) const {
   return true;
 }
 
-// The model's number counted on in its last two digits; a carry past them is rare.
+// The model's number counted on in its last two digits (a number below the model's makes the
+// difference wrap round, far past the room); a carry past them is rare.
 template <PathForm Form>
 [[gnu::always_inline]] inline bool PathWriter::PutNumber(char* line, std::uint64_t number) const {
   if constexpr (Form != PathForm::Text) {
-    // A number below the model's makes the difference wrap, and end_digits too.
-    const std::uint64_t end_digits = model_.number_end_digits + (number - model_.number);
-    if (end_digits >= 100) [[unlikely]]
+    const std::uint64_t later = number - model_.number;
+    if (later >= model_.end_room) [[unlikely]]
       return PutAllDigits(line, number);
-    std::memcpy(line + number_end_ - 2, DIGIT_PAIRS[end_digits].data(), 2);
+    std::memcpy(line + number_end_ - 2, DIGIT_PAIRS[model_.end_digits + later].data(), 2);
   }
   return true;
 }
@@ -311,15 +312,11 @@ template <PathForm Form>
   if (nodes[changed - 1] != nodes_[changed - 1] || static_cast<unsigned>(node - 1) >= NODE_LIMIT ||
       (node >= 10) != model_.two_digits || !SameNodes(nodes, nodes_.data(), changed - 1))
     return nullptr;
-  std::uint64_t end_digits = 0;
-  if constexpr (Form != PathForm::Text) {
-    // A carry past the last two digits is left to the line written from the model.
-    end_digits = model_.number_end_digits + (number - model_.number);
-    if (end_digits >= 100) return nullptr;
-  }
+  const std::uint64_t later = number - model_.number;
+  if (Form != PathForm::Text && later >= model_.end_room) return nullptr;  // left to WriteFromModel
   const std::size_t length = model_.length;
   CopyLine(line, model_.bytes, length);
-  if constexpr (Form != PathForm::Text) std::memcpy(line + number_end_ - 2, DIGIT_PAIRS[end_digits].data(), 2);
+  if constexpr (Form != PathForm::Text) std::memcpy(line + number_end_ - 2, DIGIT_PAIRS[model_.end_digits + later].data(), 2);
   const auto n = static_cast<std::size_t>(node);
   if (model_.two_digits) {
     std::memcpy(line + model_.digits_at, NODE_DIGITS.digits[n].data(), 2);

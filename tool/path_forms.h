@@ -117,7 +117,8 @@ class PathWriter {
   std::size_t used_ = 0;
 
   // The model: its bytes (in buffer_, or in kept_line_ once the buffer has started over), its
-  // length, its path number and that number's last two digits (100 for a number below 10), its
+  // length, its path number, that number's last two digits and how far they count on before they
+  // carry (0 for a number of one digit), its
   // number of nodes (and the number a twin has, NO_TWINS for fewer than 3 nodes), its last node
   // and sum (EndKey), and where the digits of its node before the last start and whether there
   // are two. Its nodes are the previous path's, but for the one before the last, and the text of
@@ -127,7 +128,8 @@ class PathWriter {
     const char* bytes = nullptr;
     std::size_t length = 0;
     std::uint64_t number = 0;
-    unsigned number_end_digits = 100;
+    std::uint64_t end_digits = 0;
+    std::uint64_t end_room = 0;
     std::size_t count = 0;
     std::size_t twin_count = NO_TWINS;
     std::uint64_t end_key = 0;
