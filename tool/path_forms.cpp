@@ -250,7 +250,7 @@ char* PathWriter::PutLine(char* out, std::string_view number, std::span<const st
   model_.bytes = line;
   model_.length = length;
   model_.number = number;
-  model_.end_digits = number >= 10 ? static_cast<unsigned>(number % 100) : 0;
+  model_.end_digits = number >= 10 ? number % 100 : 0;
   model_.end_room = number >= 10 ? 100 - model_.end_digits : 0;
   model_.count = count;
   model_.twin_count = count >= 3 ? count : NO_TWINS;
@@ -304,7 +304,7 @@ template <PathForm Form>
 
 template <PathForm Form>
 [[gnu::always_inline]] inline char* PathWriter::WriteTwin(char* line, std::uint64_t number, const std::int16_t* nodes,
-                                                             std::size_t count, float sum) {
+                                                          std::size_t count, float sum) {
   if (count != model_.twin_count || EndKey(nodes[count - 1], sum) != model_.end_key) return nullptr;
   const std::size_t changed = count - 2;
   const std::int16_t node = nodes[changed];

@@ -15,8 +15,8 @@
 // changed. Any other path takes the model's bytes up to the first node that changed (its number
 // counted on), the nodes from there on from a table of their digits, and the end of the line
 // («  links=9  sum=3.25» and the line feed) from the text kept for the last number of links and
-// sum; it becomes the model. A sum is formatted only when it differs from the previous one, and
-// nothing allocates per path.
+// sum; it becomes the model. A sum is formatted only when the end of a line changes, and nothing
+// allocates per path.
 //
 // The writer owns what it needs to do so: the previous path, the model and a buffer of lines. A
 // writer made with an output hands the buffer to it a block at a time; one made without keeps
