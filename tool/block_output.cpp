@@ -1,5 +1,7 @@
 #include "tool/block_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +14,12 @@ OutputFailure::OutputFailure(int error)
     : std::runtime_error(std::string("cannot write the output: ") + std::strerror(error)) {}
 
 BlockOutput::BlockOutput(int fd, const volatile std::sig_atomic_t* give_up)
-    : fd_(fd), give_up_(give_up), buffer_(new char[BLOCK]) {}
+    : fd_(fd), give_up_(give_up), buffer_(new char[BLOCK]) {
+  // A pipe of the usual 64 KiB holds one block: writer and reader then take turns, each waking the
+  // other a block at a time. A larger one lets either run ahead; where it cannot grow, no harm.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, PIPE_ROOM);
+}
 
 void BlockOutput::Append(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,6 +1,7 @@
 // Output to a file descriptor in large blocks, every write checked.
 //
-// Bytes gather in a buffer and go out a block at a time. The first write that fails ends the
+// Bytes gather in a buffer and go out a block at a time (or straight from a caller's buffer, see
+// Write); a pipe written to is asked to hold many blocks. The first write that fails ends the
 // output: OutputFailure is thrown and nothing more is written, so a full disk or a closed pipe (with
 // SIGPIPE ignored) stops a long listing at once. A write interrupted by a signal goes on, unless the
 // give-up flag given is set: then the bytes not yet written are dropped and OutputInterrupted is
@@ -29,6 +30,8 @@ class OutputInterrupted : public std::runtime_error {
 class BlockOutput {
  public:
   static constexpr std::size_t BLOCK = std::size_t{1} << 16;
+  // What a pipe to write to is asked to hold.
+  static constexpr int PIPE_ROOM = 1 << 20;
 
   explicit BlockOutput(int fd, const volatile std::sig_atomic_t* give_up = nullptr);
   BlockOutput(const BlockOutput&) = delete;

@@ -138,7 +138,7 @@ PathWriter::PathWriter(PathForm form) : PathWriter(form, nullptr) {}
 PathWriter::PathWriter(PathForm form, BlockOutput& out) : PathWriter(form, &out) {}
 
 PathWriter::PathWriter(PathForm form, BlockOutput* out)
-    : form_(form), out_(out), buffer_(new char[BlockOutput::BLOCK + LINE_ROOM]), capacity_(BlockOutput::BLOCK + LINE_ROOM) {
+    : form_(form), out_(out), buffer_(new char[BlockOutput::BLOCK]), capacity_(BlockOutput::BLOCK) {
   const char separator = form == PathForm::Json ? ',' : ' ';
   for (std::size_t n = 0; n <= NODE_LIMIT; ++n) {
     const auto [high, low] = NODE_DIGITS.digits[n];

@@ -47,7 +47,7 @@ class PathWriter {
  public:
   // Lines kept in the writer until Take.
   explicit PathWriter(PathForm form);
-  // Lines handed to out in blocks of BlockOutput::BLOCK bytes or more, and by Flush.
+  // Lines handed to out in blocks of nearly BlockOutput::BLOCK bytes, and by Flush.
   PathWriter(PathForm form, BlockOutput& out);
   PathWriter(const PathWriter&) = delete;
   PathWriter& operator=(const PathWriter&) = delete;
