@@ -1,5 +1,6 @@
 #include "tool/path_forms.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -126,6 +127,108 @@ std::uint64_t TailKey(std::int16_t last, std::size_t links, float sum) {
 
 }  // namespace
 
+// Everything a writer keeps. It lives on the heap rather than in the caller's frame, beside the
+// arrays of the search that runs alongside: measured, a listing ran a few per cent faster so.
+class PathWriter::Writing {
+ public:
+  Writing(PathForm form, BlockOutput* out);
+  void Begin();
+  void Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum);
+  void WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum);
+  std::string_view Lines() const { return {buffer_.get(), used_}; }
+  void Take();
+  void Flush();
+
+ private:
+  // The longest end of a line from its last node on («,50],"links":49,"sum":-3.4028235e+38}» and
+  // the line feed) fits in this.
+  static constexpr std::size_t TAIL_ROOM = 48;
+
+  // Room for one more line: a block handed to the output, or a larger buffer.
+  void MakeRoom();
+  // Keeps the model where the next line can be written from it when the buffer starts over.
+  void KeepModel();
+
+  // Write for a path that is not the model's twin (Write tries that first).
+  [[gnu::noinline]] void WriteOther(std::uint64_t number, std::span<const std::int16_t> nodes, float sum);
+  template <PathForm Form>
+  char* WriteLine(char* line, std::uint64_t number, std::span<const std::int16_t> nodes, float sum);
+  // The line of the model's twin: a path of as many nodes that differs from the previous one in the
+  // node before the last alone, in as many digits, with the same last node and sum. Returns its
+  // end, or nullptr for any other path (and for a number that carries past its last two digits).
+  template <PathForm Form>
+  char* WriteTwin(char* line, std::uint64_t number, const std::int16_t* nodes, std::size_t count, float sum);
+  // The line from the model's bytes up to the first node that changed; it becomes the model.
+  // Returns its end, or nullptr when nothing can be taken from the model.
+  template <PathForm Form>
+  char* WriteFromModel(char* line, std::uint64_t number, const std::int16_t* nodes, std::size_t count, float sum);
+  [[gnu::noinline]] char* WriteFromNothing(char* line, std::uint64_t number, std::span<const std::int16_t> nodes, float sum);
+  // The whole line from nothing, its number the digits given; returns its end.
+  char* PutLine(char* out, std::string_view number, std::span<const std::int16_t> nodes, float sum);
+  // The path number in a copy of the model's line; false when it has more digits than the model's.
+  template <PathForm Form>
+  bool PutNumber(char* line, std::uint64_t number) const;
+  [[gnu::noinline]] bool PutAllDigits(char* line, std::uint64_t number) const;
+  // Makes tail_ the end of a line for its last node (the piece of its text; none for a path
+  // without nodes), the number of links and the sum.
+  [[gnu::noinline]] void MakeTail(std::uint32_t piece, std::size_t links, float sum);
+  // The line just written, at line and of that length, becomes the model.
+  void TakeAsModel(const char* line, std::size_t length, std::uint64_t number, float sum);
+
+  PathForm form_;
+  BlockOutput* out_;  // none: lines kept until Take
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+
+  // The model: its bytes (in buffer_, or in kept_line_ once the buffer has started over), its
+  // length, its path number, that number's last two digits and how far they count on before they
+  // carry (0 for a number of one digit), its number of nodes (and the number a twin has, NO_TWINS
+  // for fewer than 3 nodes), its last node and sum (EndKey), and where the digits of its node
+  // before the last start and whether there are two. Its nodes are the previous path's, but for
+  // the one before the last, and the text of those stands in the same places.
+  static constexpr std::size_t NO_TWINS = SIZE_MAX;
+  struct Model {
+    const char* bytes = nullptr;
+    std::size_t length = 0;
+    std::uint64_t number = 0;
+    std::uint64_t end_digits = 0;
+    std::uint64_t end_room = 0;
+    std::size_t count = 0;
+    std::size_t twin_count = NO_TWINS;
+    std::uint64_t end_key = 0;
+    std::size_t digits_at = 0;
+    bool two_digits = false;
+  };
+  Model model_;
+  bool have_model_ = false;
+  // Positions in the model's line and in the lines written from it: the end of the path number's
+  // digits (tsv and json) and the start of the nodes.
+  std::size_t number_end_ = 0;
+  std::size_t nodes_at_ = 0;
+
+  // Per node number, the text of a node as the bytes of a word: the digits (of the first node) or
+  // a separator and the digits (of any later one), and in the last byte the length of that text.
+  std::array<std::uint32_t, NODE_LIMIT + 1> first_piece_{};
+  std::array<std::uint32_t, NODE_LIMIT + 1> piece_{};
+
+  // The nodes of the previous path and, after each but the last, the length of the nodes' text
+  // up to it.
+  std::array<std::int16_t, NODE_LIMIT> nodes_{};
+  std::array<std::uint8_t, NODE_LIMIT> text_end_{};
+  std::size_t node_count_ = 0;
+
+  // The end of the model's line from its last node on (the separator before it, its digits, the
+  // links, the sum, the line feed), in whole 16-byte pieces, and what it was made from: the last
+  // node, the number of links and the sum.
+  std::array<char, TAIL_ROOM> tail_{};
+  std::size_t tail_length_ = 0;
+  std::uint64_t tail_key_ = ~std::uint64_t{0};
+
+  std::array<char, 512 + 64> kept_line_{};  // the longest line and the widest copy past it
+};
+
 std::optional<PathForm> PathFormNamed(std::string_view name) {
   if (name == "text") return PathForm::Text;
   if (name == "tsv") return PathForm::Tsv;
@@ -133,11 +236,7 @@ std::optional<PathForm> PathFormNamed(std::string_view name) {
   return std::nullopt;
 }
 
-PathWriter::PathWriter(PathForm form) : PathWriter(form, nullptr) {}
-
-PathWriter::PathWriter(PathForm form, BlockOutput& out) : PathWriter(form, &out) {}
-
-PathWriter::PathWriter(PathForm form, BlockOutput* out)
+PathWriter::Writing::Writing(PathForm form, BlockOutput* out)
     : form_(form), out_(out), buffer_(new char[BlockOutput::BLOCK]), capacity_(BlockOutput::BLOCK) {
   const char separator = form == PathForm::Json ? ',' : ' ';
   for (std::size_t n = 0; n <= NODE_LIMIT; ++n) {
@@ -147,24 +246,24 @@ PathWriter::PathWriter(PathForm form, BlockOutput* out)
   }
 }
 
-void PathWriter::Begin() {
+void PathWriter::Writing::Begin() {
   if (form_ != PathForm::Tsv) return;
   if (capacity_ - used_ < LINE_ROOM) MakeRoom();
   used_ = static_cast<std::size_t>(Put(buffer_.get() + used_, "number\tnodes\tlinks\tsum\n") - buffer_.get());
 }
 
-void PathWriter::KeepModel() {
+void PathWriter::Writing::KeepModel() {
   if (!have_model_ || model_.bytes == kept_line_.data()) return;
   std::memcpy(kept_line_.data(), model_.bytes, model_.length);
   model_.bytes = kept_line_.data();
 }
 
-void PathWriter::Take() {
+void PathWriter::Writing::Take() {
   KeepModel();
   used_ = 0;
 }
 
-void PathWriter::Flush() {
+void PathWriter::Writing::Flush() {
   if (out_ == nullptr) return;
   KeepModel();
   const std::string_view lines = Lines();
@@ -172,7 +271,7 @@ void PathWriter::Flush() {
   out_->Write(lines);
 }
 
-void PathWriter::MakeRoom() {
+void PathWriter::Writing::MakeRoom() {
   if (out_ != nullptr) {
     Flush();
     return;
@@ -184,7 +283,7 @@ void PathWriter::MakeRoom() {
   capacity_ *= 2;
 }
 
-void PathWriter::MakeTail(std::uint32_t piece, std::size_t links, float sum) {
+void PathWriter::Writing::MakeTail(std::uint32_t piece, std::size_t links, float sum) {
   const std::size_t n = links <= NODE_LIMIT ? links : 0;  // never more than 49
   const std::string_view links_text(NODE_DIGITS.digits[n].data(), NODE_DIGITS.length[n]);
   char* end = tail_.data();
@@ -209,7 +308,7 @@ void PathWriter::MakeTail(std::uint32_t piece, std::size_t links, float sum) {
   tail_length_ = static_cast<std::size_t>(end - tail_.data());
 }
 
-char* PathWriter::PutLine(char* out, std::string_view number, std::span<const std::int16_t> nodes, float sum) {
+char* PathWriter::Writing::PutLine(char* out, std::string_view number, std::span<const std::int16_t> nodes, float sum) {
   char* at = out;
   if (form_ == PathForm::Tsv) {
     at = Put(at, number);
@@ -244,7 +343,7 @@ char* PathWriter::PutLine(char* out, std::string_view number, std::span<const st
   return at + tail_length_;
 }
 
-[[gnu::always_inline]] inline void PathWriter::TakeAsModel(const char* line, std::size_t length, std::uint64_t number, float sum) {
+[[gnu::always_inline]] inline void PathWriter::Writing::TakeAsModel(const char* line, std::size_t length, std::uint64_t number, float sum) {
   const std::size_t count = node_count_;
   have_model_ = count >= 2;  // with fewer nodes, no end of a line to go on from
   model_.bytes = line;
@@ -261,7 +360,7 @@ char* PathWriter::PutLine(char* out, std::string_view number, std::span<const st
   }
 }
 
-bool PathWriter::PutAllDigits(char* line, std::uint64_t number) const {
+bool PathWriter::Writing::PutAllDigits(char* line, std::uint64_t number) const {
   const std::size_t number_at = form_ == PathForm::Json ? NUMBER_AT_JSON : 0;
   const std::uint64_t later = number - model_.number;
   if (number > model_.number && later - model_.end_room < 100 && model_.end_room != 0 && number_end_ - number_at >= 3) {
@@ -286,7 +385,7 @@ bool PathWriter::PutAllDigits(char* line, std::uint64_t number) const {
 // The model's number counted on in its last two digits (a number below the model's makes the
 // difference wrap round, far past the room); a carry past them is rare.
 template <PathForm Form>
-[[gnu::always_inline]] inline bool PathWriter::PutNumber(char* line, std::uint64_t number) const {
+[[gnu::always_inline]] inline bool PathWriter::Writing::PutNumber(char* line, std::uint64_t number) const {
   if constexpr (Form != PathForm::Text) {
     const std::uint64_t later = number - model_.number;
     if (later >= model_.end_room) [[unlikely]]
@@ -303,7 +402,7 @@ template <PathForm Form>
 // the cache, about as long as the rest of a line takes to write.
 
 template <PathForm Form>
-[[gnu::always_inline]] inline char* PathWriter::WriteTwin(char* line, std::uint64_t number, const std::int16_t* nodes,
+[[gnu::always_inline]] inline char* PathWriter::Writing::WriteTwin(char* line, std::uint64_t number, const std::int16_t* nodes,
                                                           std::size_t count, float sum) {
   if (count != model_.twin_count || EndKey(nodes[count - 1], sum) != model_.end_key) return nullptr;
   const std::size_t changed = count - 2;
@@ -328,7 +427,7 @@ template <PathForm Form>
 }
 
 template <PathForm Form>
-[[gnu::always_inline]] inline char* PathWriter::WriteFromModel(char* line, std::uint64_t number, const std::int16_t* nodes,
+[[gnu::always_inline]] inline char* PathWriter::Writing::WriteFromModel(char* line, std::uint64_t number, const std::int16_t* nodes,
                                                                std::size_t count, float sum) {
   // The nodes shared with the previous path, and with the model, which may differ from it in the
   // node before its last; never the last node of either, whose text belongs to the end of a line.
@@ -369,7 +468,7 @@ template <PathForm Form>
 }
 
 template <PathForm Form>
-char* PathWriter::WriteLine(char* line, std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
+char* PathWriter::Writing::WriteLine(char* line, std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
   const std::size_t count = nodes.size();
   if (have_model_ && count >= 2 && count <= NODE_LIMIT) [[likely]] {
     if (char* end = WriteFromModel<Form>(line, number, nodes.data(), count, sum)) [[likely]]
@@ -380,7 +479,7 @@ char* PathWriter::WriteLine(char* line, std::uint64_t number, std::span<const st
 
 // Most paths are the model's twin, written in a few moves that need few registers; the rest take a
 // call at the end.
-void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
+void PathWriter::Writing::Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
   if (capacity_ - used_ >= LINE_ROOM && nodes.size() == model_.twin_count) [[likely]] {
     char* const line = buffer_.get() + used_;
     char* end = nullptr;
@@ -397,7 +496,7 @@ void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes
   WriteOther(number, nodes, sum);
 }
 
-void PathWriter::WriteOther(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
+void PathWriter::Writing::WriteOther(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
   if (capacity_ - used_ < LINE_ROOM) MakeRoom();
   char* const line = buffer_.get() + used_;
   char* end = nullptr;
@@ -409,7 +508,7 @@ void PathWriter::WriteOther(std::uint64_t number, std::span<const std::int16_t> 
   used_ = static_cast<std::size_t>(end - buffer_.get());
 }
 
-char* PathWriter::WriteFromNothing(char* line, std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
+char* PathWriter::Writing::WriteFromNothing(char* line, std::uint64_t number, std::span<const std::int16_t> nodes, float sum) {
   char digits[24];
   const char* digits_end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   char* const end = PutLine(line, std::string_view(digits, static_cast<std::size_t>(digits_end - digits)), nodes, sum);
@@ -417,7 +516,7 @@ char* PathWriter::WriteFromNothing(char* line, std::uint64_t number, std::span<c
   return end;
 }
 
-void PathWriter::WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum) {
+void PathWriter::Writing::WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum) {
   number = number.substr(0, NUMBER_DIGITS);
   if (capacity_ - used_ < LINE_ROOM) MakeRoom();
   char* const line = buffer_.get() + used_;
@@ -430,5 +529,18 @@ void PathWriter::WriteNumbered(std::string_view number, std::span<const std::int
   model_.twin_count = NO_TWINS;
   used_ = static_cast<std::size_t>(end - buffer_.get());
 }
+
+PathWriter::PathWriter(PathForm form) : writing_(std::make_unique<Writing>(form, nullptr)) {}
+PathWriter::PathWriter(PathForm form, BlockOutput& out) : writing_(std::make_unique<Writing>(form, &out)) {}
+PathWriter::~PathWriter() = default;
+
+void PathWriter::Begin() { writing_->Begin(); }
+void PathWriter::Write(std::uint64_t number, std::span<const std::int16_t> nodes, float sum) { writing_->Write(number, nodes, sum); }
+void PathWriter::WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum) {
+  writing_->WriteNumbered(number, nodes, sum);
+}
+std::string_view PathWriter::Lines() const { return writing_->Lines(); }
+void PathWriter::Take() { writing_->Take(); }
+void PathWriter::Flush() { writing_->Flush(); }
 
 }  // namespace korvale
