@@ -17,8 +17,10 @@ BlockOutput::BlockOutput(int fd, const volatile std::sig_atomic_t* give_up)
     : fd_(fd), give_up_(give_up), buffer_(new char[BLOCK]) {
   // A pipe of the usual 64 KiB holds one block: writer and reader then take turns, each waking the
   // other a block at a time. A larger one lets either run ahead; where it cannot grow, no harm.
+#ifdef F_SETPIPE_SZ
   struct stat status {};
   if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) ::fcntl(fd, F_SETPIPE_SZ, PIPE_ROOM);
+#endif
 }
 
 void BlockOutput::Append(std::string_view bytes) {
