@@ -1,10 +1,9 @@
-// Listing paths against counting them, on the dense and the layered network: in the process (the
-// path writer into a block output on /dev/null, against the enumerator alone) and as a whole
-// korvale-net process, whose runs report the ratio of a listing's time to the count's. A listing
-// should cost at most 2.5 times the enumeration. (As a process, `--count` enumerates on the dense
-// network, which is nearly one strongly connected component, but counts the layered one at once by
-// its components: there the ratio is that of a listing to a count that lists nothing.) Last, the
-// count and the strongest path as whole processes on networks whose paths cannot all be listed.
+// Printing paths against listing them, on the dense and the layered network, 1 M paths from node 1
+// to node 50: the enumerator alone in the process; the path writer on it, in the process, into a
+// block output on /dev/null; and a whole korvale-net process that prints them to /dev/null, set
+// against the enumerator's time in the same run (ratio). Printing should cost at most 2.5 times
+// the listing, in every form. Last, the count and the strongest path as whole processes on
+// networks whose paths cannot all be listed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +31,7 @@ extern char** environ;
 namespace korvale {
 namespace {
 
-constexpr std::int64_t PATHS = 1'000'000;
+constexpr std::uint64_t PATHS = 1'000'000;
 
 // 0 dense, 1 layered, 2 grid, 3 every higher node (2^48 paths).
 const Network& BenchNetwork(std::int64_t which) {
@@ -45,31 +45,60 @@ const char* NetworkName(std::int64_t which) {
   return NAMES[which];
 }
 
-// Arguments: the network (0 dense, 1 layered) and the form (-1 counting only, else a PathForm).
+const char* FormName(std::int64_t form) {
+  static const char* const NAMES[] = {"text", "tsv", "json"};
+  return NAMES[form];
+}
+
+// The first PATHS paths from 1 to 50, each looked at as a printer would (its last node and its
+// sum); the result only keeps the work from being left out.
+[[gnu::noinline]] std::uint64_t ListOnly(const Network& network) {
+  PathEnumerator paths(network, 1, 50);
+  std::uint64_t found = 0;
+  std::uint64_t seen = 0;
+  while (found < PATHS && paths.Next()) {
+    ++found;
+    seen += std::bit_cast<std::uint32_t>(paths.PathSum()) ^ static_cast<std::uint16_t>(paths.PathList().back());
+  }
+  return found + seen;
+}
+
+// The same paths printed in a form to fd.
+[[gnu::noinline]] void ListAndPrint(const Network& network, PathForm form, int fd) {
+  BlockOutput out(fd);
+  PathWriter writer(form, out);
+  PathEnumerator paths(network, 1, 50);
+  std::uint64_t found = 0;
+  writer.Begin();
+  while (found < PATHS && paths.Next()) {
+    ++found;
+    writer.Write(found, paths.PathList(), paths.PathSum());
+  }
+  writer.Flush();
+}
+
+double ListingSeconds(const Network& network) {
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(ListOnly(network));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Argument: the network (0 dense, 1 layered).
 void BM_ListPathsInProcess(benchmark::State& state) {
   const Network& network = BenchNetwork(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(ListOnly(network));
+  state.SetLabel(NetworkName(state.range(0)));
+  state.counters["paths_per_second"] =
+      benchmark::Counter(static_cast<double>(PATHS) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Arguments: the network and the form (a PathForm).
+void BM_PrintPathsInProcess(benchmark::State& state) {
+  const Network& network = BenchNetwork(state.range(0));
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  for (auto _ : state) {
-    BlockOutput out(null);
-    const bool counting = state.range(1) < 0;
-    PathWriter writer(counting ? PathForm::Text : static_cast<PathForm>(state.range(1)), out);
-    PathEnumerator paths(network, 1, 50);
-    std::uint64_t found = 0;
-    float checksum = 0;
-    while (found < PATHS && paths.Next()) {
-      ++found;
-      if (counting) {
-        checksum += paths.PathSum();
-      } else {
-        writer.Write(found, paths.PathList(), paths.PathSum());
-      }
-    }
-    out.Flush();
-    benchmark::DoNotOptimize(checksum);
-  }
+  for (auto _ : state) ListAndPrint(network, static_cast<PathForm>(state.range(1)), null);
   ::close(null);
-  state.SetLabel(std::string(NetworkName(state.range(0))) +
-                 (state.range(1) < 0 ? " count" : state.range(1) == 0 ? " text" : state.range(1) == 1 ? " tsv" : " json"));
+  state.SetLabel(std::string(NetworkName(state.range(0))) + " " + FormName(state.range(1)));
   state.counters["paths_per_second"] =
       benchmark::Counter(static_cast<double>(PATHS) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -110,26 +139,27 @@ double RunSeconds(std::vector<std::string> args) {
   return seconds;
 }
 
-// Each iteration runs the count and the listing once; the counters give the least time of each and
-// their ratio. Arguments: the network and the form.
-void BM_ListPathsWholeProcess(benchmark::State& state) {
+// Each iteration lists the paths in the process and runs korvale-net printing them once; the
+// counters give the least time of each, and the ratio of the process's to the listing's.
+// Arguments: the network and the form.
+void BM_PrintPathsWholeProcess(benchmark::State& state) {
   static const SavedNetworks files;
+  const Network& network = BenchNetwork(state.range(0));
   const std::string file = files.File(state.range(0));
   const std::string limit = std::to_string(PATHS);
-  static const char* const FORMS[] = {"text", "tsv", "json"};
-  const std::string form = FORMS[state.range(1)];
-  double least_count = 1e9;
+  const std::string form = FormName(state.range(1));
   double least_listing = 1e9;
+  double least_printing = 1e9;
   for (auto _ : state) {
-    least_count = std::min(least_count, RunSeconds({"paths", file, "1", "50", "--limit", limit, "--count"}));
-    const double listing = RunSeconds({"paths", file, "1", "50", "--limit", limit, "--format", form});
-    least_listing = std::min(least_listing, listing);
-    state.SetIterationTime(listing);
+    least_listing = std::min(least_listing, ListingSeconds(network));
+    const double printing = RunSeconds({"paths", file, "1", "50", "--limit", limit, "--format", form});
+    least_printing = std::min(least_printing, printing);
+    state.SetIterationTime(printing);
   }
   state.SetLabel(std::string(NetworkName(state.range(0))) + " " + form);
-  state.counters["count_s"] = least_count;
   state.counters["listing_s"] = least_listing;
-  state.counters["ratio"] = least_listing / least_count;
+  state.counters["printing_s"] = least_printing;
+  state.counters["ratio"] = least_printing / least_listing;
 }
 
 // The least time of a whole korvale-net process that counts the paths (argument 1: 0) or gives the
@@ -148,13 +178,12 @@ void BM_CountWholeProcess(benchmark::State& state) {
   state.counters["least_s"] = least;
 }
 
-BENCHMARK(BM_ListPathsInProcess)
-    ->ArgsProduct({{0, 1}, {-1, 0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListPathsWholeProcess)
+BENCHMARK(BM_ListPathsInProcess)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPathsInProcess)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPathsWholeProcess)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->UseManualTime()
-    ->Iterations(10)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountWholeProcess)
     ->ArgsProduct({{1, 2, 3}, {0, 1}})

@@ -8,13 +8,25 @@
 // stand out of the enumerator's order (the strongest, the weakest) carry their number in the text
 // form too, after the sum: «1 3 4  links=2  sum=-.75  number=1».
 //
-// Consecutive paths of the enumerator share most of their nodes, so the text of the nodes shared
-// with the previous path is kept and only the rest is written, each node's digits taken from a
-// table; a sum equal to the previous one is not formatted again. Nothing allocates per path.
+// Consecutive paths of the enumerator share their beginning, and mostly their number of links and
+// their sum, so each line is written from an earlier one, the model: the last line written node by
+// node. A path that differs from the previous one only in the node before the last (in as many
+// digits, with the same sum) is the model's line with that node's digits and the path number
+// changed. Any other path takes the model's bytes up to the first node that changed (its number
+// counted on), the nodes from there on from a table of their digits, and the end of the line
+// («  links=9  sum=3.25» and the line feed) from the text kept for the last number of links and
+// sum; it becomes the model. A sum is formatted only when the end of a line changes, and nothing
+// allocates per path.
+//
+// The writer owns what it needs to do so: the previous path, the model and a buffer of lines. A
+// writer made with an output hands the buffer to it a block at a time; one made without keeps
+// every line for its owner (a task that lists a run of paths for someone else to write in order)
+// until Take.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,7 +44,13 @@ std::optional<PathForm> PathFormNamed(std::string_view name);
 
 class PathWriter {
  public:
+  // Lines kept in the writer until Take.
+  explicit PathWriter(PathForm form);
+  // Lines handed to out in blocks of nearly BlockOutput::BLOCK bytes, and by Flush.
   PathWriter(PathForm form, BlockOutput& out);
+  ~PathWriter();
+  PathWriter(const PathWriter&) = delete;
+  PathWriter& operator=(const PathWriter&) = delete;
 
   // What comes before the first path: the tsv header.
   void Begin();
@@ -46,34 +64,19 @@ class PathWriter {
   void WriteNumbered(std::string_view number, std::span<const std::int16_t> nodes, float sum);
   static constexpr std::size_t NUMBER_DIGITS = 100;
 
+  // The lines written and not yet handed over, valid until the next Write. Take forgets them (the
+  // previous path and the model stay, so the next line is still written from them).
+  std::string_view Lines() const;
+  void Take();
+
+  // Hands every line written to the output, and writes the output out; a failed write throws
+  // OutputFailure (see BlockOutput).
+  void Flush();
+
  private:
-  // From the nodes to the sum, and the closing brace of json.
-  char* PutBody(char* out, std::span<const std::int16_t> nodes, float sum);
-  char* PutNumber(char* out, std::uint64_t number);
-  char* PutNodes(char* out, std::span<const std::int16_t> nodes);
-  char* PutSum(char* out, float sum);
-
-  PathForm form_;
-  BlockOutput& out_;
-  // Per node number, its digits as the bytes of a word: the first node's, and a later node's
-  // after the separator.
-  std::array<std::uint32_t, NODE_LIMIT + 1> first_piece_{};
-  std::array<std::uint32_t, NODE_LIMIT + 1> piece_{};
-
-  // The nodes of the previous path and, after each, the length of their text in nodes_text_.
-  std::array<std::int16_t, NODE_LIMIT> nodes_{};
-  std::array<std::uint16_t, NODE_LIMIT> text_end_{};
-  std::size_t node_count_ = 0;
-  std::array<char, NODE_LIMIT * 3 + 10> nodes_text_{};  // whole 16-byte pieces, room for a 4-byte store
-
-  // The decimal digits of the previous path's number.
-  std::uint64_t number_ = 0;
-  std::array<char, 32> number_text_{};
-  std::size_t number_length_ = 0;
-
-  std::optional<float> sum_;  // the sum whose text sum_text_ holds
-  std::array<char, NUMBER_ROOM> sum_text_{};  // whole 16-byte pieces
-  std::size_t sum_length_ = 0;
+  // The lines, the previous path and the model.
+  class Writing;
+  std::unique_ptr<Writing> writing_;
 };
 
 }  // namespace korvale

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -61,35 +62,59 @@ TEST_F(KorvaleNetTest, ListsThePathsOfASavedFile) {
   EXPECT_EQ(run.out, "0 paths (limit reached)\n");
 }
 
-TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
-  Network network;
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int> node(1, 30), slot(1, NODE_LIMIT);
-  std::uniform_real_distribution<float> value(-100, 100);
-  for (int n = 1; n <= 30; ++n)
-    for (int k = 0; k < 4; ++k) LinkInUse(network, n, slot(rng), node(rng), value(rng));
-  const std::string file = Save(network);
-  // Values come back from the file with the 7 digits it holds.
-  const Network loaded = ReadNetworkFile(file);
+// A listing's line as plain formatting writes it in each form.
+std::string PlainLine(std::string_view form, const PathEnumerator& paths, std::uint64_t number) {
+  std::string nodes;
+  for (std::int16_t n : paths.PathList()) nodes += (nodes.empty() ? "" : form == "json" ? "," : " ") + std::to_string(n);
+  char digits[32];
+  const std::string shortest(digits, std::to_chars(digits, digits + sizeof digits, paths.PathSum()).ptr);
+  const std::string links = std::to_string(paths.Links());
+  if (form == "tsv") return std::to_string(number) + "\t" + nodes + "\t" + links + "\t" + shortest + "\n";
+  if (form == "json")
+    return "{\"number\":" + std::to_string(number) + ",\"nodes\":[" + nodes + "],\"links\":" + links + ",\"sum\":" + shortest + "}\n";
+  return nodes + "  links=" + links + "  sum=" + BareNumberText(paths.PathSum()) + "\n";
+}
 
-  std::string expected;
-  PathEnumerator paths(loaded, 1, 30);
-  int count = 0;
-  for (; count < 2000 && paths.Next(); ++count) {
-    std::string line;
-    for (std::int16_t n : paths.PathList()) line += (line.empty() ? "" : " ") + std::to_string(n);
-    expected += line + "  links=" + std::to_string(paths.Links()) + "  sum=" + BareNumberText(paths.PathSum()) + "\n";
+// On a network of random link values, where every path has a sum of its own, and on layers of
+// nodes linking to the whole next layer with links of one value, where runs of paths share all
+// but their last nodes and their sum, in each form.
+TEST_F(KorvaleNetTest, ListsPathsInTheEnumeratorsOrder) {
+  for (const bool layers : {false, true}) {
+    Network network;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> node(1, 30), slot(1, NODE_LIMIT);
+    std::uniform_real_distribution<float> value(-100, 100);
+    if (layers) {
+      // 1, then 4 layers of 7 nodes (2 to 8, 9 to 15, ...), then 30.
+      for (int k = 0; k < 7; ++k) LinkInUse(network, 1, k + 1, 2 + k, 2.5f);
+      for (int layer = 0; layer < 4; ++layer)
+        for (int k = 0; k < 7; ++k)
+          for (int j = 0; j < 7; ++j) LinkInUse(network, 2 + 7 * layer + k, j + 1, layer == 3 ? 30 : 9 + 7 * layer + j, 2.5f);
+    } else {
+      for (int n = 1; n <= 30; ++n)
+        for (int k = 0; k < 4; ++k) LinkInUse(network, n, slot(rng), node(rng), value(rng));
+    }
+    const std::string file = Save(network);
+    // Values come back from the file with the 7 digits it holds.
+    const Network loaded = ReadNetworkFile(file);
+
+    for (const std::string_view form : {"text", "tsv", "json"}) {
+      std::string expected = form == "tsv" ? "number\tnodes\tlinks\tsum\n" : "";
+      PathEnumerator paths(loaded, 1, 30);
+      int count = 0;
+      while (count < 2000 && paths.Next()) expected += PlainLine(form, paths, ++count);
+      ASSERT_EQ(count, 2000) << "the network should hold more paths than the limit";
+      if (form == "text") expected += "2000 paths (limit reached)\n";
+      const ToolRun run = KorvaleNet({"paths", file, "1", "30", "--limit", "2000", "--format", std::string(form)});
+      EXPECT_EQ(run.status, 0) << run.err;
+      const auto mismatch = std::mismatch(run.out.begin(), run.out.end(), expected.begin(), expected.end());
+      EXPECT_TRUE(mismatch.first == run.out.end() && mismatch.second == expected.end())
+          << form << (layers ? ", layers" : "") << ", first difference after: "
+          << std::string(run.out.begin(), mismatch.first).substr(std::max<std::ptrdiff_t>(0, mismatch.first - run.out.begin() - 200))
+          << "\nlisted: " << std::string(mismatch.first, run.out.end()).substr(0, 200)
+          << "\nexpected: " << std::string(mismatch.second, expected.end()).substr(0, 200);
+    }
   }
-  ASSERT_EQ(count, 2000) << "the network should hold more paths than the limit";
-  expected += "2000 paths (limit reached)\n";
-  const ToolRun run = KorvaleNet({"paths", file, "1", "30", "--limit", "2000"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  const auto mismatch = std::mismatch(run.out.begin(), run.out.end(), expected.begin(), expected.end());
-  EXPECT_TRUE(mismatch.first == run.out.end() && mismatch.second == expected.end())
-      << "first difference after: " << std::string(run.out.begin(), mismatch.first).substr(
-             std::max<std::ptrdiff_t>(0, mismatch.first - run.out.begin() - 200))
-      << "\nlisted: " << std::string(mismatch.first, run.out.end()).substr(0, 200)
-      << "\nexpected: " << std::string(mismatch.second, expected.end()).substr(0, 200);
 }
 
 // Each node links to every higher-numbered node, in ascending slots, each link of value 1:

@@ -54,6 +54,7 @@ void RankedOnly(const Network& network, int from, int to, std::size_t best, Path
   PathWriter writer(form, out);
   writer.Begin();
   for (const RankedPath& path : ranked.paths) writer.WriteNumbered(path.number.get_str(), path.nodes, path.sum);
+  writer.Flush();
   if (form == PathForm::Text) {
     const std::string of = ranked.paths.empty()   ? ""
                            : ranking == PathRanking::Strongest ? std::to_string(ranked.paths.size()) + " strongest of "
@@ -136,7 +137,7 @@ int RunPaths(const Arguments& args) {
       writer.Write(found, paths.PathList(), paths.PathSum());
       if (progress && ProgressLine::Pending()) {
         if (ProgressLine::Interrupted()) {
-          out.Flush();
+          writer.Flush();
           progress->EndInterrupted(found);
         }
         progress->Show(found);
@@ -144,6 +145,7 @@ int RunPaths(const Arguments& args) {
     }
     const bool cut_short = found == limit && paths.Next();
     progress.reset();  // its line cleared before the count is written
+    writer.Flush();
     if (form == PathForm::Text)
       out.Append(std::to_string(found) + (found == 1 ? " path" : " paths") + (cut_short ? " (limit reached)" : "") + "\n");
     out.Flush();
