@@ -785,14 +785,17 @@ RankedPaths RankPaths(const NetworkStore& store, int from_node, int to_node, std
           network.ReadValues(store);
           ranked_all = OneRankerWithoutLoops(network, ranking, budget).Run(best);
         }
-      } else if (network.WithoutLoops() && counts.NarrowCounts() != nullptr) {
+      }
+      // Many paths, or one for which weighing beginnings one against another took the budget.
+      if (network.WithoutLoops() && !ranked_all && counts.NarrowCounts() != nullptr) {
         network.ReadValues(store);
         RankedPaths ranked;
         ranked.paths_found = counts.Total();
         ranked.complete = MergingRanker(network, *counts.NarrowCounts(), k, ranking, limits.weighing).Run(ranked.paths);
         if (!ranked.complete) ranked.paths.clear();
         return ranked;
-      } else {
+      }
+      if (k > 1 || !network.WithoutLoops()) {
         network.ReadValues(store);
         Ranker ranker(network, k, ranking, budget);
         ranked_all = ranker.Run();

@@ -16,11 +16,12 @@
 // work of this passes the budget, or where all of the network between the From and To nodes is one
 // component, every path is listed with PathEnumerator and the best are kept.
 //
-// In a network without loops whose path counts fit 64 bits, each node keeps its beginnings in
-// ranking order, and a node's are merged from those of the nodes that link to it, best first,
-// until k kept beat every one still to come: the work grows with k (about k log m a node, for the
-// m links into it), not with the number of paths, and is not taken from the budget; the weighing
-// watch of the limits is told how far it has come.
+// In a network without loops whose path counts fit 64 bits, the paths asked for (more than one,
+// or one where weighing its beginnings takes more than the budget) are found by keeping each
+// node's beginnings in ranking order: a node's are merged from those of the nodes that link to it,
+// best first, until k kept beat every one still to come. The work grows with k (about k log m a
+// node, for the m links into it), not with the number of paths, and is not taken from the budget;
+// the weighing watch of the limits is told how far it has come.
 #pragma once
 
 #include <gmpxx.h>

@@ -220,12 +220,12 @@ TEST(RankPaths, BeginningsPulledLevelByRoundingStandInThePathFindersOrder) {
   }
 }
 
-// Each node from 1 to last links to every higher-numbered one in ascending slots: 2^(last - 2)
-// paths from 1 to last, in the path finder's order 1 last first.
-NetworkStore EveryHigherNode(int last, const std::function<float()>& value) {
+// Each node from 1 to last links to every higher-numbered one in ascending slots, the link from n
+// to m of value(n, m): 2^(last - 2) paths from 1 to last, in the path finder's order 1 last first.
+NetworkStore EveryHigherNode(int last, const std::function<float(int, int)>& value) {
   NetworkStore store;
   for (int n = 1; n < last; ++n)
-    for (int m = n + 1; m <= last; ++m) LinkNodes(store, n, m - n, m, value());
+    for (int m = n + 1; m <= last; ++m) LinkNodes(store, n, m - n, m, value(n, m));
   return store;
 }
 
@@ -240,21 +240,27 @@ TEST(RankPaths, RanksManyPathsOfANetworkWithoutLoopsAsListed) {
   struct Case {
     std::string values;
     NetworkStore store;
+    std::size_t most = EVERY_PATH;  // the most paths asked for
   };
   const Case cases[] = {
       // The paths of one length all have one sum: a tie in the ranking almost everywhere.
-      {"all .5", EveryHigherNode(LAST, [] { return 0.5f; })},
-      {"at random", EveryHigherNode(LAST, [&] { return spread(rng); })},
+      {"all .5", EveryHigherNode(LAST, [](int, int) { return 0.5f; })},
+      {"at random", EveryHigherNode(LAST, [&](int, int) { return spread(rng); })},
       // Values a few spacings above 1, and now and then 3E+07, which rounds the differences away.
-      {"met by rounding", EveryHigherNode(LAST, [&] {
+      {"met by rounding", EveryHigherNode(LAST, [&](int, int) {
          return large(rng) ? 3e7f : 1 + static_cast<float>(spacings(rng)) * 0x1p-23f;
        })},
+      // The link from 1 to 18 so far above the rest that rounding might pull any two other sums
+      // level: no beginning is ever sure to lead another, and every two are weighed.
+      {"one far above the rest",
+       EveryHigherNode(LAST, [&](int n, int m) { return n == 1 && m == LAST ? 1e30f : spread(rng); }), 1000},
   };
   for (const Case& c : cases) {
     const std::vector<ListedPath> listed = *EveryPath(c.store, 1, LAST, SIZE_MAX);
     for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest}) {
       const std::vector<ListedPath> all = ListedBest(listed, EVERY_PATH, ranking);
-      for (const std::size_t k : {std::size_t{2}, std::size_t{100}, std::size_t{1000}, std::size_t{20000}, EVERY_PATH}) {
+      for (const std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{100}, std::size_t{1000}, std::size_t{20000}, EVERY_PATH}) {
+        if (k > c.most) continue;
         const RankedPaths ranked = RankPaths(c.store, 1, LAST, k, ranking);
         const std::string name = c.values + (ranking == PathRanking::Strongest ? ", strongest " : ", weakest ") +
                                  (k == EVERY_PATH ? std::string("every path") : std::to_string(k));
@@ -268,10 +274,30 @@ TEST(RankPaths, RanksManyPathsOfANetworkWithoutLoopsAsListed) {
   }
 }
 
+// Where no lead is ever sure, weighing beginnings for the one best path takes more than the budget
+// of listing inside components; the ranking goes on by components all the same. Every node links
+// to every higher one, the link from 1 to 50 worth 1E+30 (or -1E+30): that path is the best of 2^48,
+// the first the path finder shows.
+TEST(RankPaths, RanksTheOneBestWithoutListingWhereNoLeadIsSure) {
+  for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest}) {
+    const float far = ranking == PathRanking::Strongest ? 1e30f : -1e30f;
+    std::mt19937 rng(50);
+    std::uniform_real_distribution<float> spread(-1, 1);
+    const NetworkStore store =
+        EveryHigherNode(NODE_LIMIT, [&](int n, int m) { return n == 1 && m == NODE_LIMIT ? far : spread(rng); });
+    const RankedPaths ranked =
+        RankPaths(store, 1, NODE_LIMIT, 1, ranking, {.component_work = COMPONENT_WORK, .watch = [](std::uint64_t) {
+                    return false;  // a listing would never end
+                  }});
+    EXPECT_FALSE(ranked.listed);
+    EXPECT_EQ(Shown(AsListed(ranked)), Shown({{{1, NODE_LIMIT}, far, 1}}));
+  }
+}
+
 // A ranking of many paths tells the weighing watch how far it has come, and stops where it says.
 TEST(RankPaths, TheWeighingWatchSeesALongRankingAndCanStopIt) {
   constexpr int LAST = 20;  // 262,144 paths from 1 to 20
-  const NetworkStore store = EveryHigherNode(LAST, [] { return 0.5f; });
+  const NetworkStore store = EveryHigherNode(LAST, [](int, int) { return 0.5f; });
   std::vector<std::uint64_t> told;
   PathSearchLimits watched;
   watched.weighing = [&told](std::uint64_t beginnings) {
