@@ -1,5 +1,5 @@
 // The networks the benchmarks run on, built in code: the dense, layered and dead-end networks of
-// the enumerator's tests, and two of the benchmarks' own.
+// the enumerator's tests, and some of the benchmarks' own.
 #pragma once
 
 #include <random>
@@ -45,6 +45,27 @@ inline Network EveryHigherNodeNetwork() {
   std::uniform_real_distribution<float> value(-1, 1);
   for (int n = 1; n < NODE_LIMIT; ++n)
     for (int m = n + 1; m <= NODE_LIMIT; ++m) testing::AppendLink(network, n, m, value(rng));
+  return network;
+}
+
+// The same with every link of one value: the paths of one length all have one Path Sum.
+inline Network EveryHigherNodeNetwork(float value) {
+  Network network;
+  for (int n = 1; n < NODE_LIMIT; ++n)
+    for (int m = n + 1; m <= NODE_LIMIT; ++m) testing::AppendLink(network, n, m, value);
+  return network;
+}
+
+// 50 nodes, each linking to every higher-numbered node by chance, values in -1 to 1, and node 1
+// to 2 and every node to the next, so that 50 is reached: a network without loops.
+inline Network ForwardNetwork(unsigned seed, double chance) {
+  Network network;
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution linked(chance);
+  std::uniform_real_distribution<float> value(-1, 1);
+  for (int n = 1; n < NODE_LIMIT; ++n)
+    for (int m = n + 1; m <= NODE_LIMIT; ++m)
+      if (m == n + 1 || linked(rng)) testing::AppendLink(network, n, m, value(rng));
   return network;
 }
 

@@ -3,7 +3,7 @@
 // strongly connected component and hold far more paths than can be listed here: counting and
 // ranking there list the paths too, and every run on them stops after STOP_PATHS paths, the
 // listing's as well. The network of every higher node holds 2^48 paths; its listing stops there
-// too, to show the rate.
+// too, to show the rate. RankMany ranks up to 100,000 paths of networks without loops.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -58,6 +58,25 @@ void BM_List(benchmark::State& state, const Network& network) {
   state.counters["paths"] = static_cast<double>(paths);
 }
 
+// The k best of a network without loops, for k from 1 to 100,000: every run ranks by the
+// network's components, none lists the paths (listed 0), and the k are there (ranked).
+void BM_RankMany(benchmark::State& state, const Network& network, PathRanking ranking) {
+  const auto k = static_cast<std::size_t>(state.range(0));
+  RankedPaths best;
+  for (auto _ : state) {
+    best = RankPaths(network, 1, 50, k, ranking, Stopping());
+    benchmark::DoNotOptimize(best);
+  }
+  state.counters["listed"] = best.listed;
+  state.counters["ranked"] = static_cast<double>(best.paths.size());
+}
+
+#define RANKING_BENCHMARKS(name, network)                                                         \
+  BENCHMARK_CAPTURE(BM_RankMany, name##_strongest, network, PathRanking::Strongest)              \
+      ->RangeMultiplier(10)->Range(1, 100000)->Unit(benchmark::kMillisecond);                    \
+  BENCHMARK_CAPTURE(BM_RankMany, name##_weakest, network, PathRanking::Weakest)                  \
+      ->RangeMultiplier(10)->Range(1, 100000)->Unit(benchmark::kMillisecond)
+
 #define NETWORK_BENCHMARKS(name, network)                                                            \
   BENCHMARK_CAPTURE(BM_Count, name, network)->Unit(benchmark::kMicrosecond);                        \
   BENCHMARK_CAPTURE(BM_Strongest, name, network)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);   \
@@ -69,6 +88,13 @@ NETWORK_BENCHMARKS(layered, LayeredNetwork());
 NETWORK_BENCHMARKS(grid, GridNetwork());
 NETWORK_BENCHMARKS(dead_end, DeadEndNetwork());
 NETWORK_BENCHMARKS(every_higher_node, EveryHigherNodeNetwork());
+
+// Each node linking to every higher one, all values .5 (the README's example), then at random;
+// random networks without loops, dense and sparse.
+RANKING_BENCHMARKS(every_higher_node_half, EveryHigherNodeNetwork(0.5f));
+RANKING_BENCHMARKS(every_higher_node, EveryHigherNodeNetwork());
+RANKING_BENCHMARKS(forward_half_1, ForwardNetwork(1, 0.5));
+RANKING_BENCHMARKS(forward_fifth_2, ForwardNetwork(2, 0.2));
 
 }  // namespace
 }  // namespace korvale::bench

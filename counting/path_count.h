@@ -43,6 +43,10 @@ struct PathSearchLimits {
   // Told the number of paths listed so far while they are listed one by one; false stops the
   // listing there.
   std::function<bool(std::uint64_t paths)> watch;
+  // Told, every LISTING_WATCH_PATHS steps or so, how many beginnings of paths a ranking by
+  // components has weighed so far, where it has many to weigh (many paths asked for); false stops
+  // the ranking there.
+  std::function<bool(std::uint64_t beginnings)> weighing = nullptr;
 };
 
 struct PathCount {
@@ -135,6 +139,12 @@ class PathCounts {
   // given slots, one for each link; nullopt when the budget ran out first. The slots must make a
   // path of the network.
   std::optional<mpz_class> NumberOf(std::span<const std::int8_t> slots, WorkBudget& budget) const;
+
+  // Where the network is without loops and every count fits 64 bits: per node of the network, the
+  // paths onward from it to the To node; else nullptr.
+  const std::array<std::uint64_t, NODE_LIMIT + 1>* NarrowCounts() const {
+    return network_.Empty() || onward_ ? nullptr : narrow_;
+  }
 
  private:
   // The paths onward from start that begin with a run inside start's component, one of more than

@@ -237,72 +237,21 @@ class KeptRange {
   std::uint64_t word_ = 0;
 };
 
-// The beginnings of paths carried through a network without loops, node by node in topological
-// order. Each node keeps the beginnings that end there and might still become one of the best,
-// each told by its sum and the one kept at the node before that it extends by one link: a node
-// gathers them from the nodes that link to it, and only a tie in the ranking looks back along
-// the links taken.
-class RankerWithoutLoops {
+// The one best path through a network without loops, by its beginnings carried node by node in
+// topological order. Each node keeps the beginnings that end there and might still become the
+// best: a node gathers them from the nodes that link to it, and only a tie in the ranking looks
+// back along the links taken.
+class OneRankerWithoutLoops {
  public:
-  RankerWithoutLoops(const PathNetwork& network, std::size_t k, PathRanking ranking, WorkBudget& budget)
-      : network_(network), k_(k), ranking_(ranking), budget_(budget) {}
-
-  // The best beginnings at the To node, in ranking order; false when the budget ran out.
-  bool Run(std::vector<Beginning>& best) {
-    const double safe = SafeLead(network_.Reach());
-    if (k_ == 1) return RunForOne(safe, best);
-    kept_.reserve(4 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
-    best.reserve(16);
-    kept_.push_back(Beginning{});
-    kept_at_[network_.From()] = KeptRange(0, 1);
-    for (int component = 1; component < network_.ComponentCount(); ++component) {
-      const int node = std::countr_zero(network_.Members(component));
-      const bool at_to = node == network_.To();
-      const double margin = at_to ? 0 : safe;
-      std::size_t limit = FirstLimit(k_);
-      best.clear();
-      float leading = 0;  // the best sum among them
-      std::uint64_t steps = 0;
-      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
-        const std::uint32_t begin = kept_at_[source].Begin(), end = kept_at_[source].End();
-        steps += end - begin;
-        for (std::uint32_t b = begin; b < end; ++b) {
-          const float sum = AddToPathSum(kept_[b].sum, link.value);
-          if (best.empty() || Lead(ranking_, sum, leading) > 0) leading = sum;
-          Beginning& next = best.emplace_back(kept_[b]);
-          next.Append(link.slot);
-          next.sum = sum;
-        }
-        if (best.size() >= limit) {
-          KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
-          limit = std::max(FirstLimit(k_), 2 * best.size());
-          leading = best.front().sum;
-        }
-      });
-      if (!budget_.Spend(steps)) return false;
-      if (best.size() > 1) KeepContenders(best, k_, ranking_, margin, budget_, weeding_);
-      if (at_to) break;
-      kept_at_[node] = KeptRange(kept_.size(), kept_.size() + best.size());
-      kept_.insert(kept_.end(), best.begin(), best.end());
-    }
-    return budget_.Left() != 0;
-  }
-
- private:
-  // For one path, a beginning kept is told by its sum and the one it extends by one link (the
-  // From node's, the first, by nothing): a beginning is written out whole only at the To node, and
-  // only where two sums come near does the order of two beginnings look back along the links.
-  struct Extension {
-    float sum;
-    std::uint32_t extends;  // in one_
-    int slot;
-    int links;
-  };
+  OneRankerWithoutLoops(const PathNetwork& network, PathRanking ranking, WorkBudget& budget)
+      : network_(network), ranking_(ranking), budget_(budget) {}
 
   // Keeps at each node the beginnings reaching it that no other reaching it beats whatever
   // follows, each as it comes: whether one beats another is transitive, so those kept are the
-  // same whatever the order they come in. At the To node (margin 0) one is left.
-  bool RunForOne(double safe, std::vector<Beginning>& best) {
+  // same whatever the order they come in. At the To node (margin 0) one is left, in best; false
+  // when the budget ran out.
+  bool Run(std::vector<Beginning>& best) {
+    const double safe = SafeLead(network_.Reach());
     one_.reserve(2 * static_cast<std::size_t>(std::popcount(network_.Nodes())));
     one_.push_back(Extension{0, 0, 0, 0});
     kept_at_[network_.From()] = KeptRange(0, 1);
@@ -353,6 +302,17 @@ class RankerWithoutLoops {
     return true;
   }
 
+ private:
+  // A beginning kept is told by its sum and the one it extends by one link (the From node's, the
+  // first, by nothing): a beginning is written out whole only at the To node, and only where two
+  // sums come near does the order of two beginnings look back along the links.
+  struct Extension {
+    float sum;
+    std::uint32_t extends;  // in one_
+    int slot;
+    int links;
+  };
+
   // Keeps next among those kept from first on unless one of them beats it, and drops those it
   // beats; false when the budget ran out.
   bool Weigh(std::uint32_t first, const Extension& next, double margin) {
@@ -396,14 +356,270 @@ class RankerWithoutLoops {
   }
 
   const PathNetwork& network_;
-  std::size_t k_;
   PathRanking ranking_;
   WorkBudget& budget_;
-  // Every beginning kept, node after node, and where each node's are (in one_ for one path).
-  std::vector<Beginning> kept_;
+  // Every beginning kept, node after node, and where each node's are.
   std::vector<Extension> one_;
   std::array<KeptRange, NODE_LIMIT + 1> kept_at_{};
-  std::vector<float> weeding_;
+};
+
+// The k best paths through a network without loops, by their beginnings carried node by node in
+// topological order. Each node keeps, in ranking order, the beginnings ending there that fewer
+// than k others beat whatever follows (the rule of KeepContenders). A node's are merged from the
+// lists kept at the nodes that link to it: a list extended by a link stays in ranking order (but
+// where sums that differed are made equal by rounding, see Source), so a heap over the lists gives
+// the candidates best first, and the merge ends as soon as k kept beat every one still to come.
+// Where sums seldom come within rounding of each other, a node weighs little more than k of them:
+// O(k log m) a node, for the m links into it.
+//
+// A beginning is told by its sum and its key, the number of paths that come before the paths it
+// begins in the path finder's order. Of two beginnings that end at one node, the earlier has the
+// smaller key, and at the To node the key is the path's number less one: no beginning keeps the
+// links it took, and a path is found again from its number. The keys come from the counts of paths
+// onward from each node, which must fit 64 bits.
+class MergingRanker {
+ public:
+  using Counts = std::array<std::uint64_t, NODE_LIMIT + 1>;
+
+  MergingRanker(const PathNetwork& network, const Counts& onward, std::size_t k, PathRanking ranking,
+                const std::function<bool(std::uint64_t)>& weighing)
+      : network_(network), onward_(onward), k_(k), ranking_(ranking), weighing_(weighing) {}
+
+  // The best paths, best first, each with its number; false when the watch stopped the ranking.
+  bool Run(std::vector<RankedPath>& best) {
+    const double safe = SafeLead(network_.Reach());
+    for (PathNetwork::NodeSet rest = network_.Nodes(); rest != 0; rest &= rest - 1) {
+      const int node = std::countr_zero(rest);
+      const std::span<const PathNetwork::Link> links = network_.LinksOf(node);
+      std::uint64_t before = 0;
+      for (std::size_t i = links.size(); i-- > 0;) {
+        before_[node][i] = before;
+        before += onward_[static_cast<std::size_t>(links[i].target)];
+      }
+      left_[node] = links.size();
+    }
+    lists_[network_.From()].push_back(Kept{0, 0, 1});
+    for (int component = 1; component < network_.ComponentCount(); ++component) {
+      const int node = std::countr_zero(network_.Members(component));
+      std::vector<Kept>& kept = lists_[node];
+      Provide(kept);
+      std::size_t offered = 0;
+      sources_.clear();
+      network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
+        const std::vector<Kept>& list = lists_[source];
+        Source& from = sources_.emplace_back();
+        from.node = source;
+        from.first = from.next = from.group_end = list.data();
+        from.end = list.data() + list.size();
+        from.value = link.value;
+        from.before = before_[source][static_cast<std::size_t>(&link - network_.LinksOf(source).data())];
+        offered += list.size();
+      });
+      kept.reserve(std::min(offered, k_));
+      if (!Merge(kept, node == network_.To() ? 0 : safe)) return false;
+      for (const Source& from : sources_)
+        if (--left_[from.node] == 0) Release(lists_[from.node]);
+      for (std::size_t i = kept.size(); i-- > 0;)
+        kept[i].group_end = i + 1 < kept.size() && kept[i + 1].sum == kept[i].sum ? kept[i + 1].group_end
+                                                                                 : static_cast<std::uint32_t>(i + 1);
+    }
+    best.reserve(lists_[network_.To()].size());
+    for (const Kept& path : lists_[network_.To()]) {
+      best.push_back(PathNumbered(path));
+      work_ += best.back().nodes.size();
+      if (!Told()) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Kept {
+    std::uint64_t key;
+    float sum;
+    std::uint32_t group_end;  // where the node's kept of another sum begin, after those of this one
+  };
+
+  // The kept of a node that links to the node being merged, extended by the link, one after
+  // another into head. They come in ranking order, but for sums that differed and are made equal
+  // by adding the link's value: all of those are taken first into met and sorted by key.
+  struct Source {
+    int node;
+    const Kept* first;
+    const Kept* next;
+    const Kept* end;
+    const Kept* group_end;  // of the sum being taken
+    float value;
+    std::uint64_t before;  // the key of the link: the paths along the links of higher slots
+    std::vector<Kept> met;
+    std::size_t met_at = 0;
+    Kept head;
+  };
+
+  // Takes the next of a source into its head; false when none is left.
+  bool Advance(Source& from) {
+    if (from.met_at < from.met.size()) {
+      from.head = from.met[from.met_at++];
+      return true;
+    }
+    if (from.next == from.end) return false;
+    const float sum = AddToPathSum(from.next->sum, from.value);
+    if (from.next == from.group_end) {
+      from.group_end = from.first + from.next->group_end;
+      if (from.group_end != from.end && AddToPathSum(from.group_end->sum, from.value) == sum) {
+        from.met.clear();
+        from.met_at = 0;
+        const Kept* at = from.next;
+        do {
+          for (const Kept* group_end = from.first + at->group_end; at != group_end; ++at)
+            from.met.push_back(Kept{at->key + from.before, AddToPathSum(at->sum, from.value), 0});
+        } while (at != from.end && AddToPathSum(at->sum, from.value) == sum);
+        std::sort(from.met.begin(), from.met.end(), [](const Kept& a, const Kept& b) { return a.key < b.key; });
+        work_ += from.met.size();
+        from.next = from.group_end = at;
+        from.head = from.met[from.met_at++];
+        return true;
+      }
+    }
+    from.head = Kept{from.next->key + from.before, sum, 0};
+    ++from.next;
+    return true;
+  }
+
+  // Passes over the rest of a source of the sum of its head: its group, or what met.
+  static void SkipSum(Source& from) {
+    from.met_at = from.met.size();
+    from.next = from.group_end;
+  }
+
+  bool Before(const Kept& a, const Kept& b) const {
+    const double lead = Lead(ranking_, a.sum, b.sum);
+    return lead > 0 || (lead == 0 && a.key < b.key);
+  }
+
+  // The heap of the sources by their heads, the best on top.
+  void SiftDown(std::size_t at) {
+    const std::uint16_t moved = heap_[at];
+    for (;;) {
+      std::size_t child = 2 * at + 1;
+      if (child >= heap_.size()) break;
+      if (child + 1 < heap_.size() && Before(sources_[heap_[child + 1]].head, sources_[heap_[child]].head)) ++child;
+      if (!Before(sources_[heap_[child]].head, sources_[moved].head)) break;
+      heap_[at] = heap_[child];
+      at = child;
+    }
+    heap_[at] = moved;
+  }
+  // The top source taken on to its next, or out of the heap.
+  void Next(bool taken) {
+    if (!taken) {
+      heap_.front() = heap_.back();
+      heap_.pop_back();
+      if (heap_.empty()) return;
+    }
+    SiftDown(0);
+  }
+
+  // Keeps in kept, in ranking order, the candidates that fewer than k of those kept beat whatever
+  // follows; margin is the lead that nothing following can take away. The candidates come best
+  // first, so all that beat one come before it: those kept that lead it by more than margin (from
+  // the first to far), those of the same sum (the earlier all, from equal_from on) and those that
+  // lead it by less and come earlier (compared one by one). Once k lead it by more than margin,
+  // they do every one after it; once k beat it and it has the sum of the kept before it, they
+  // beat every other of that sum. false when the watch stopped the merge.
+  bool Merge(std::vector<Kept>& kept, double margin) {
+    heap_.clear();
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+      if (Advance(sources_[i])) heap_.push_back(static_cast<std::uint16_t>(i));
+    for (std::size_t i = heap_.size() / 2; i-- > 0;) SiftDown(i);
+    std::size_t far = 0;
+    std::size_t equal_from = 0;
+    while (!heap_.empty()) {
+      Source& top = sources_[heap_.front()];
+      const Kept candidate = top.head;
+      while (far < kept.size() && Lead(ranking_, kept[far].sum, candidate.sum) > margin) ++far;
+      if (far >= k_) break;
+      const bool equal = !kept.empty() && kept.back().sum == candidate.sum;
+      const std::size_t equals = equal ? equal_from : kept.size();
+      std::size_t beaten_by = far + (kept.size() - equals);
+      for (std::size_t j = far; j < equals && beaten_by < k_; ++j) beaten_by += kept[j].key < candidate.key;
+      work_ += 1 + (equals - far);
+      ++weighed_;
+      if (beaten_by < k_) {
+        if (!equal) equal_from = kept.size();
+        kept.push_back(candidate);
+        Next(Advance(top));
+      } else {
+        while (!heap_.empty() && sources_[heap_.front()].head.sum == candidate.sum) {
+          Source& same = sources_[heap_.front()];
+          SkipSum(same);
+          Next(Advance(same));
+        }
+      }
+      if (!Told()) return false;
+    }
+    return true;
+  }
+
+  // Tells the watch the candidates weighed, every LISTING_WATCH_PATHS steps; false when it stops
+  // the ranking.
+  bool Told() {
+    if (work_ < next_watch_) return true;
+    next_watch_ = work_ + LISTING_WATCH_PATHS;
+    return !weighing_ || weighing_(weighed_);
+  }
+
+  // The path that a beginning at the To node stands for, found again from its number: at each
+  // node, the link whose paths hold it.
+  RankedPath PathNumbered(const Kept& path) const {
+    RankedPath found;
+    found.sum = path.sum;
+    found.number = mpz_class(static_cast<unsigned long>(path.key + 1));
+    std::uint64_t rest = path.key;
+    int node = network_.From();
+    found.nodes.push_back(static_cast<std::int16_t>(node));
+    while (node != network_.To()) {
+      const auto& before = before_[node];
+      const std::size_t count = network_.LinksOf(node).size();
+      // The keys of the links fall from the lowest slot to the highest, which is 0.
+      const std::size_t i = static_cast<std::size_t>(
+          std::partition_point(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(count),
+                               [rest](std::uint64_t key) { return key > rest; }) -
+          before.begin());
+      rest -= before[i];
+      node = network_.LinksOf(node)[i].target;
+      found.nodes.push_back(static_cast<std::int16_t>(node));
+    }
+    return found;
+  }
+
+  // Room for a node's list: that of a node done with, where there is one.
+  void Provide(std::vector<Kept>& list) {
+    if (spare_.empty()) return;
+    list = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  void Release(std::vector<Kept>& list) {
+    list.clear();
+    if (list.capacity() != 0) spare_.push_back(std::move(list));
+  }
+
+  const PathNetwork& network_;
+  const Counts& onward_;
+  std::size_t k_;
+  PathRanking ranking_;
+  const std::function<bool(std::uint64_t)>& weighing_;
+  // Per node: the keys of its links, in their order; the links not yet merged over; its kept.
+  std::array<std::array<std::uint64_t, NODE_LIMIT>, NODE_LIMIT + 1> before_;
+  std::array<std::size_t, NODE_LIMIT + 1> left_{};
+  std::array<std::vector<Kept>, NODE_LIMIT + 1> lists_;
+  std::vector<std::vector<Kept>> spare_;
+  // The sources of the node being merged, and the heap of them.
+  std::vector<Source> sources_;
+  std::vector<std::uint16_t> heap_;
+  // Candidates weighed, and steps taken, with the step at which the watch is told next.
+  std::uint64_t weighed_ = 0;
+  std::uint64_t work_ = 0;
+  std::uint64_t next_watch_ = LISTING_WATCH_PATHS;
 };
 
 enum class Outcome { Ranked, OutOfBudget, TooClose };
@@ -549,30 +765,38 @@ RankedPaths RankPaths(const Network& whole, int from_node, int to_node, std::siz
     std::vector<Beginning> best;
     bool ranked_all = false;
     if (counts.Complete()) {
-      if (network.WithoutLoops()) {
-        Outcome outcome = Outcome::TooClose;
-        if (k == 1) {
-          RankedPath path;
-          std::array<std::int8_t, NODE_LIMIT> slots;
-          outcome = RankClearlyAhead(whole, network, ranking, budget, path, slots);
-          if (outcome == Outcome::Ranked) {
-            std::optional<mpz_class> number =
-                counts.NumberOf(std::span<const std::int8_t>(slots.data(), path.nodes.size() - 1), budget);
-            if (number) {
-              path.number = std::move(*number);
-              RankedPaths ranked;
-              ranked.paths_found = counts.Total();
-              ranked.paths.push_back(std::move(path));
-              return ranked;
-            }
+      if (network.WithoutLoops() && k == 1) {
+        RankedPath path;
+        std::array<std::int8_t, NODE_LIMIT> slots;
+        const Outcome outcome = RankClearlyAhead(whole, network, ranking, budget, path, slots);
+        if (outcome == Outcome::Ranked) {
+          std::optional<mpz_class> number =
+              counts.NumberOf(std::span<const std::int8_t>(slots.data(), path.nodes.size() - 1), budget);
+          if (number) {
+            path.number = std::move(*number);
+            RankedPaths ranked;
+            ranked.paths_found = counts.Total();
+            ranked.paths.push_back(std::move(path));
+            return ranked;
           }
         }
         if (outcome == Outcome::TooClose) {
           // Weighing beginnings one against another takes the values and the links into nodes.
           network.ReadValues(whole);
-          ranked_all = RankerWithoutLoops(network, k, ranking, budget).Run(best);
+          ranked_all = OneRankerWithoutLoops(network, ranking, budget).Run(best);
         }
-      } else {
+      }
+      // Many paths, or one for which weighing beginnings one against another took the budget.
+      if (network.WithoutLoops() && !ranked_all && counts.NarrowCounts() != nullptr) {
+        network.ReadValues(whole);
+        RankedPaths ranked;
+        ranked.paths_found = counts.Total();
+        ranked.complete = MergingRanker(network, *counts.NarrowCounts(), k, ranking, limits.weighing).Run(ranked.paths);
+        if (!ranked.complete) ranked.paths.clear();
+        return ranked;
+      }
+      if (k > 1 || !network.WithoutLoops()) {
+        network.ReadValues(whole);
         Ranker ranker(network, k, ranking, budget);
         ranked_all = ranker.Run();
         best = ranker.Best();

@@ -15,6 +15,13 @@
 // take away on the rest of the way (never, where a sum could reach the largest single). Where the
 // work of this passes the budget, or where all of the network between the From and To nodes is one
 // component, every path is listed with PathEnumerator and the best are kept.
+//
+// In a network without loops whose path counts fit 64 bits, the paths asked for (more than one,
+// or one where weighing its beginnings takes more than the budget) are found by keeping each
+// node's beginnings in ranking order: a node's are merged from those of the nodes that link to it,
+// best first, until k kept beat every one still to come. The work grows with k (about k log m a
+// node, for the m links into it), not with the number of paths, and is not taken from the budget;
+// the weighing watch of the limits is told how far it has come.
 #pragma once
 
 #include <gmpxx.h>
@@ -40,7 +47,8 @@ struct RankedPaths {
   std::vector<RankedPath> paths;  // best first
   mpz_class paths_found;          // how many paths there are, of which these are the best
   bool listed = false;            // every path was listed one by one
-  bool complete = true;           // false when the watch stopped the listing: the best of those found
+  bool complete = true;           // false when the watch stopped the listing: the best of those found;
+                                  // or when the weighing watch stopped the ranking: none
 };
 
 // The k best paths from from_node to to_node (node numbers as for PathEnumerator), or all of them

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +133,191 @@ TEST(RankPaths, EqualSumsStandInThePathFindersOrder) {
       EXPECT_FALSE(ranked.listed) << c.name;
     }
   }
+}
+
+// 1 links to 2, 3 and 4 (slots 1 to 3), which all link to 5, and 5 to 6: the path finder shows
+// 1 4 5 6 first, then 1 3 5 6, then 1 2 5 6. With a loop, 5 also links to 7, which links back to 5
+// and on to 6: 1 4 5 7 6 follows 1 4 5 6, and so on.
+Network ThreeWays(float to_2, float to_3, float to_4, float on_from_5, bool with_loop) {
+  Network network;
+  LinkNodes(network, 1, 1, 2, to_2);
+  LinkNodes(network, 1, 2, 3, to_3);
+  LinkNodes(network, 1, 3, 4, to_4);
+  for (const int way : {2, 3, 4}) LinkNodes(network, way, 1, 5, 0.0f);
+  LinkNodes(network, 5, 1, 6, on_from_5);
+  if (with_loop) {
+    LinkNodes(network, 5, 2, 7, on_from_5);
+    LinkNodes(network, 7, 1, 5, 0.0f);
+    LinkNodes(network, 7, 2, 6, 0.0f);
+  }
+  return network;
+}
+
+// The first place where two rankings differ, sums told apart by their bits (so 0 from -0); empty
+// where they are the same.
+std::string FirstDifference(const std::vector<ListedPath>& found, const std::vector<ListedPath>& expected) {
+  for (std::size_t i = 0; i < std::max(found.size(), expected.size()); ++i) {
+    if (i < found.size() && i < expected.size() && found[i] == expected[i] &&
+        std::bit_cast<std::uint32_t>(found[i].sum) == std::bit_cast<std::uint32_t>(expected[i].sum))
+      continue;
+    return "at " + std::to_string(i) + " of " + std::to_string(expected.size()) + ":\n" +
+           (i < found.size() ? Shown({found[i]}) : "nothing\n") + "instead of\n" +
+           (i < expected.size() ? Shown({expected[i]}) : "nothing\n");
+  }
+  return "";
+}
+
+// 1 links to 2 (slot 1) and 3 (slot 2), both link to 4, and 4 to 7 by a chain of three links
+// through 5 and 6: the path finder shows 1 3 4 5 6 7 first.
+Network TwoWaysAndAChain(float to_2, float to_3, float to_5, float to_6, float to_7) {
+  Network network = TwoWays(to_2, to_3, to_5);
+  LinkNodes(network, 5, 1, 6, to_6);
+  LinkNodes(network, 6, 1, 7, to_7);
+  return network;
+}
+
+// Where the sums at a node lie closer than rounding on the rest of the way can take away, a
+// greater sum may yet be pulled level with a smaller one, and then the path shown first by the
+// path finder comes first: no beginning may be dropped for a lead that rounding can still undo.
+TEST(RankPaths, BeginningsPulledLevelByRoundingStandInThePathFindersOrder) {
+  struct Case {
+    std::string name;
+    Network network;
+    int to;
+    PathRanking ranking;
+  };
+  std::vector<Case> cases;
+  for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest}) {
+    const float sign = ranking == PathRanking::Strongest ? 1.0f : -1.0f;
+    const std::string ranked = ranking == PathRanking::Strongest ? ", strongest" : ", weakest";
+    // The later a way comes in the path finder's order, the further it leads at node 5: by 2 to 63
+    // spacings of the singles near 1, or as far as adding 1E+08 still pulls all three level.
+    std::vector<float> leads;
+    for (int spacings = 2; spacings <= 63; ++spacings) leads.push_back(static_cast<float>(spacings) * 0x1p-23f);
+    leads.push_back(1.4f);
+    for (const float lead : leads)
+      for (const bool with_loop : {false, true})
+        cases.push_back({std::string(with_loop ? "three ways and a loop" : "three ways") + ", ahead by " +
+                             std::to_string(lead / 0x1p-23f) + " spacings" + ranked,
+                         ThreeWays(sign * (1 + 2 * lead), sign * (1 + lead), sign, sign * 1e8f, with_loop), 6, ranking});
+    // Ahead at node 4 by 14, or 1.75 spacings of the singles that the sums end among: each of the
+    // three additions after rounds the sums towards each other, by 2, 4 and 8.
+    cases.push_back({"a chain" + ranked,
+                     TwoWaysAndAChain(sign * 8389608.0f, sign * 8389594.0f, sign * 12582913.0f, sign * 25165826.0f,
+                                      sign * 50331660.0f),
+                     7, ranking});
+  }
+  for (const Case& c : cases) {
+    const std::vector<ListedPath> listed = *EveryPath(c.network, 1, c.to, SIZE_MAX);
+    // All pulled level: the fixture is as meant.
+    ASSERT_TRUE(std::all_of(listed.begin(), listed.end(), [&](const ListedPath& path) { return path.sum == listed[0].sum; }))
+        << c.name;
+    for (const std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      const RankedPaths ranked = RankPaths(c.network, 1, c.to, k, c.ranking);
+      EXPECT_EQ(FirstDifference(AsListed(ranked), ListedBest(listed, k, c.ranking)), "") << c.name << ", best " << k;
+      EXPECT_FALSE(ranked.listed) << c.name;
+    }
+  }
+}
+
+// Each node from 1 to last links to every higher-numbered one in ascending slots, the link from n
+// to m of value(n, m): 2^(last - 2) paths from 1 to last, in the path finder's order 1 last first.
+Network EveryHigherNode(int last, const std::function<float(int, int)>& value) {
+  Network network;
+  for (int n = 1; n < last; ++n)
+    for (int m = n + 1; m <= last; ++m) LinkNodes(network, n, m - n, m, value(n, m));
+  return network;
+}
+
+// Many of the best: ranked by the network's components, not listed, each path with the sum and
+// number of the listing, however many are asked for.
+TEST(RankPaths, RanksManyPathsOfANetworkWithoutLoopsAsListed) {
+  constexpr int LAST = 18;  // 65,536 paths from 1 to 18
+  std::mt19937 rng(18);
+  std::uniform_real_distribution<float> spread(-1, 1);
+  std::uniform_int_distribution<int> spacings(0, 40);
+  std::bernoulli_distribution large(0.1);
+  struct Case {
+    std::string values;
+    Network network;
+    std::size_t most = EVERY_PATH;  // the most paths asked for
+  };
+  const Case cases[] = {
+      // The paths of one length all have one sum: a tie in the ranking almost everywhere.
+      {"all .5", EveryHigherNode(LAST, [](int, int) { return 0.5f; })},
+      {"at random", EveryHigherNode(LAST, [&](int, int) { return spread(rng); })},
+      // Values a few spacings above 1, and now and then 3E+07, which rounds the differences away.
+      {"met by rounding", EveryHigherNode(LAST, [&](int, int) {
+         return large(rng) ? 3e7f : 1 + static_cast<float>(spacings(rng)) * 0x1p-23f;
+       })},
+      // The link from 1 to 18 so far above the rest that rounding might pull any two other sums
+      // level: no beginning is ever sure to lead another, and every two are weighed.
+      {"one far above the rest",
+       EveryHigherNode(LAST, [&](int n, int m) { return n == 1 && m == LAST ? 1e30f : spread(rng); }), 1000},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ListedPath> listed = *EveryPath(c.network, 1, LAST, SIZE_MAX);
+    for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest}) {
+      const std::vector<ListedPath> all = ListedBest(listed, EVERY_PATH, ranking);
+      for (const std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{100}, std::size_t{1000}, std::size_t{20000}, EVERY_PATH}) {
+        if (k > c.most) continue;
+        const RankedPaths ranked = RankPaths(c.network, 1, LAST, k, ranking);
+        const std::string name = c.values + (ranking == PathRanking::Strongest ? ", strongest " : ", weakest ") +
+                                 (k == EVERY_PATH ? std::string("every path") : std::to_string(k));
+        EXPECT_FALSE(ranked.listed) << name;
+        EXPECT_TRUE(ranked.complete) << name;
+        EXPECT_EQ(ranked.paths_found, listed.size()) << name;
+        const std::vector<ListedPath> expected(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(k, all.size())));
+        EXPECT_EQ(FirstDifference(AsListed(ranked), expected), "") << name;
+      }
+    }
+  }
+}
+
+// Where no lead is ever sure, weighing beginnings for the one best path takes more than the budget
+// of listing inside components; the ranking goes on by components all the same. Every node links
+// to every higher one, the link from 1 to 50 worth 1E+30 (or -1E+30): that path is the best of 2^48,
+// the first the path finder shows.
+TEST(RankPaths, RanksTheOneBestWithoutListingWhereNoLeadIsSure) {
+  for (const PathRanking ranking : {PathRanking::Strongest, PathRanking::Weakest}) {
+    const float far = ranking == PathRanking::Strongest ? 1e30f : -1e30f;
+    std::mt19937 rng(50);
+    std::uniform_real_distribution<float> spread(-1, 1);
+    const Network network =
+        EveryHigherNode(NODE_LIMIT, [&](int n, int m) { return n == 1 && m == NODE_LIMIT ? far : spread(rng); });
+    const RankedPaths ranked =
+        RankPaths(network, 1, NODE_LIMIT, 1, ranking, {.component_work = COMPONENT_WORK, .watch = [](std::uint64_t) {
+                    return false;  // a listing would never end
+                  }});
+    EXPECT_FALSE(ranked.listed);
+    EXPECT_EQ(Shown(AsListed(ranked)), Shown({{{1, NODE_LIMIT}, far, 1}}));
+  }
+}
+
+// A ranking of many paths tells the weighing watch how far it has come, and stops where it says.
+TEST(RankPaths, TheWeighingWatchSeesALongRankingAndCanStopIt) {
+  constexpr int LAST = 20;  // 262,144 paths from 1 to 20
+  const Network network = EveryHigherNode(LAST, [](int, int) { return 0.5f; });
+  std::vector<std::uint64_t> told;
+  PathSearchLimits watched;
+  watched.weighing = [&told](std::uint64_t beginnings) {
+    told.push_back(beginnings);
+    return true;
+  };
+  const RankedPaths all = RankPaths(network, 1, LAST, 10000, PathRanking::Weakest, watched);
+  EXPECT_EQ(all.paths.size(), 10000u);
+  EXPECT_TRUE(all.complete);
+  ASSERT_GT(told.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_GT(told.front(), 0u);
+
+  PathSearchLimits stopping;
+  stopping.weighing = [](std::uint64_t) { return false; };
+  const RankedPaths stopped = RankPaths(network, 1, LAST, 10000, PathRanking::Weakest, stopping);
+  EXPECT_FALSE(stopped.complete);
+  EXPECT_FALSE(stopped.listed);
+  EXPECT_TRUE(stopped.paths.empty());
+  EXPECT_EQ(stopped.paths_found, 1u << (LAST - 2));
 }
 
 // Each node links to every higher-numbered node in ascending slots, each link of value 1: the

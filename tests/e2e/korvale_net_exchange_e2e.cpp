@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -333,6 +334,40 @@ TEST_F(KorvaleNetExchangeTest, ACountOrRankingThatListsShowsItsProgressAndEndsAt
     EXPECT_NE(shown.find("\rkorvale-net: interrupted after "), std::string::npos) << option << ": " << shown;
     EXPECT_EQ(run.out, "") << option;
   }
+}
+
+// A ranking of a network without loops weighs the beginnings of paths node by node instead of
+// listing them, and where that takes long it shows the progress line too and ends at Ctrl-C. Every
+// node links to every higher one; the link from 1 to 50 is worth 1E+30, so far above all others that
+// no two sums elsewhere lie apart by more than rounding could take away: every two are weighed
+// against each other, and the 1,000 strongest paths take minutes.
+TEST_F(KorvaleNetExchangeTest, ALongRankingByComponentsShowsItsProgressAndEndsAtCtrlC) {
+  Network network;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> value(-1, 1);
+  for (int n = 1; n < NODE_LIMIT; ++n)
+    for (int m = n + 1; m <= NODE_LIMIT; ++m)
+      LinkInUse(network, n, m - n, m, n == 1 && m == NODE_LIMIT ? 1e30f : value(rng));
+  const std::string file = Save(network);
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  RunOptions options;
+  options.error_fd = terminal;
+  options.while_running = [&](pid_t pid) {
+    ::close(terminal);
+    shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
+    ::kill(pid, SIGINT);
+  };
+  const ToolRun run = KorvaleNet({"paths", file, "1", "50", "--strongest=1000"}, options);
+  shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
+  ::close(master);
+  EXPECT_EQ(run.signal, SIGINT);
+  EXPECT_NE(shown.find(" paths so far, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\rkorvale-net: interrupted after "), std::string::npos) << shown;
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(KorvaleNetExchangeTest, NothingOfTheProgressAppearsWithoutATerminal) {

@@ -20,16 +20,27 @@ namespace korvale {
 namespace {
 
 // The limits of a count or a ranking: while paths are listed one by one (where the network's
-// components do not help), the progress line shows, Ctrl-C ends the run with the count so far, and
-// the listing stops once more than limit paths are found.
+// components do not help), or while a ranking weighs the beginnings of many paths, the progress
+// line shows, and Ctrl-C ends the run with the count so far; the listing stops once more than
+// limit paths are found.
 PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t limit) {
-  return {.component_work = COMPONENT_WORK, .watch = [&progress, limit](std::uint64_t found) {
-            if (progress && ProgressLine::Pending()) {
-              if (ProgressLine::Interrupted()) progress->EndInterrupted(found);
-              progress->Show(found);
-            }
-            return found <= limit;
-          }};
+  const auto shown = [&progress](std::uint64_t found) {
+    if (progress && ProgressLine::Pending()) {
+      if (ProgressLine::Interrupted()) progress->EndInterrupted(found);
+      progress->Show(found);
+    }
+  };
+  return {.component_work = COMPONENT_WORK,
+          .watch =
+              [shown, limit](std::uint64_t found) {
+                shown(found);
+                return found <= limit;
+              },
+          .weighing =
+              [shown](std::uint64_t weighed) {
+                shown(weighed);
+                return true;
+              }};
 }
 
 // How many paths there are, without listing them where the network's components allow.
