@@ -13,14 +13,10 @@
 #include <string>
 #include <system_error>
 
+#include "text/blanks.h"
+
 namespace korvale {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 char* Repeat(char* out, char ch, int count) {
   for (int i = 0; i < count; ++i) *out++ = ch;
