@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "text/blanks.h"
@@ -340,8 +341,8 @@ NetworkDocument DocumentOfCsv(const CsvInput& edges, const std::optional<CsvInpu
     Place place;
   };
   std::vector<Link> links;
-  std::map<std::string, bool, std::less<>> listed;  // every id met so far
-  for (const NamedNode& node : named) listed.emplace(node.id, true);
+  std::set<std::string, std::less<>> listed;  // every id met so far
+  for (const NamedNode& node : named) listed.insert(node.id);
   for (const Row& row : list.rows) {
     Link link{IdField(row, 0, "from"), IdField(row, 1, "to"), 0.0f, row.place};
     if (row.fields[2]) {
@@ -349,7 +350,7 @@ NetworkDocument DocumentOfCsv(const CsvInput& edges, const std::optional<CsvInpu
       if (!text.empty()) link.value = LinkValueOfText(text, row.place, list.separator != ',');
     }
     for (const std::string* id : {&link.from, &link.to})
-      if (listed.emplace(*id, true).second) named.push_back({*id, std::nullopt, row.place});
+      if (listed.insert(*id).second) named.push_back({*id, std::nullopt, row.place});
     links.push_back(std::move(link));
   }
 
