@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the CSV importer: the edge list up to the first NUL byte, the node list
 // after it when there is one. It must build a network or refuse the input; a network it builds saves
-// to a file the program reads back (see import_checks.h). An edge list carries no descriptions or
-// statuses, so it does not come back to the same bytes; its links do: the network's edge list
-// imported again gives the same links, slots and values.
+// to a file the program reads back (see import_checks.h). An edge list and its node list carry no
+// statuses, so they do not come back to the same bytes; the links do, and the nodes: the network's
+// edge list and node list imported again give the same links, slots and values, and the same nodes
+// with the same descriptions as they show.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -21,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CsvInput edges{bytes.substr(0, split), "edges.csv"};
   std::optional<CsvInput> nodes;
   if (split != std::string_view::npos) nodes = CsvInput{bytes.substr(split + 1), "nodes.csv"};
-  // The file and its line, or the file alone when it has no header line.
+  // The file and its line, or the file alone when it has no line at all.
   const auto names_place = [](std::string_view message) {
     return message.starts_with("edges.csv: line ") || message.starts_with("nodes.csv: line ") ||
-           message == "edges.csv: no header line";
+           message == "edges.csv: no links";
   };
   const std::optional<Network> imported =
       fuzzing::ImportedNetwork(FUZZER, [&] { return DocumentOfCsv(edges, nodes); }, names_place);
@@ -33,12 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const NetworkDocument document = DocumentOfNetwork(saved.read);
   const std::string exported = EdgeListCsv(document);
+  const std::string exported_nodes = NodeListCsv(document);
   NetworkDocument again;
   try {
-    again = DocumentOfNetwork(NetworkOfDocument(DocumentOfCsv(CsvInput{exported, "exported.csv"}, std::nullopt)));
+    again = DocumentOfNetwork(NetworkOfDocument(
+        DocumentOfCsv(CsvInput{exported, "exported.csv"}, CsvInput{exported_nodes, "exported-nodes.csv"})));
   } catch (const std::exception& failure) {
     fuzzing::Require(false, FUZZER, "the exported edge list is refused on import", failure.what());
   }
+  fuzzing::Require(again.nodes.size() == document.nodes.size(), FUZZER, "the exported node list has other nodes");
+  for (std::size_t i = 0; i < document.nodes.size(); ++i)
+    fuzzing::Require(again.nodes[i].number == document.nodes[i].number &&
+                         again.nodes[i].description == document.nodes[i].description,
+                     FUZZER, "a node of the exported node list came back changed", document.nodes[i].description);
   fuzzing::Require(again.links.size() == document.links.size(), FUZZER, "the exported edge list has other links");
   for (std::size_t i = 0; i < document.links.size(); ++i) {
     const DocumentLink& was = document.links[i];

@@ -50,6 +50,11 @@ std::vector<std::string> JsonSeeds() {
   for (const NetworkDocument& document : Documents()) seeds.push_back(NetworkJson(document));
   seeds.push_back(R"({"nodes": [{"number": 3, "description": "Eye"}, {"number": 1}, {"number": 2, "status": "shut down"}],
  "links": [{"from": 3, "to": 1, "value": 0.5}, {"from": 3, "to": 2, "slot": 1}, {"from": 1, "to": 2, "value": -1.5e-3}]})");
+  // networkx node-link data: ids that are names, then node numbers, the links as "edges".
+  seeds.push_back(R"({"directed": true, "multigraph": false, "graph": {"name": "G"},
+ "nodes": [{"name": "Eye", "id": "a"}, {"label": "Lamp", "id": "b"}, {"id": "c"}],
+ "links": [{"weight": 1.5, "source": "a", "target": "b"}, {"source": "b", "target": "c", "weight": -2}]})");
+  seeds.push_back(R"({"directed": true, "nodes": [{"id": 9}, {"id": 4}], "edges": [{"source": 9, "target": 4, "weight": 7}]})");
   seeds.push_back(R"({"version": 1, "nodes": [{"number": 1, "description": "\u00e9\u2592\u0000 x"}], "links": [],
  "kept": {"blank": [2], "descriptions": [{"number": 3, "description": "kept"}], "statuses": [{"number": 1, "status": -32768}],
   "targets": [{"from": 1, "slot": 50, "to": 9}], "values": [{"from": 1, "to": 0, "value": 1e38}]}})");
@@ -74,6 +79,26 @@ std::vector<std::string> GraphmlSeeds() {
   </g:graph>
 </g:graphml>
 )");
+  // As networkx writes weights of two types: two keys named "weight"; names and labels.
+  seeds.push_back(R"(<?xml version='1.0' encoding='utf-8'?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns"><key id="d3" for="edge" attr.name="weight" attr.type="double"/>
+<key id="d2" for="edge" attr.name="weight" attr.type="long"/>
+<key id="d1" for="node" attr.name="label" attr.type="string"/>
+<key id="d0" for="node" attr.name="name" attr.type="string"/>
+<graph edgedefault="directed"><node id="1">
+  <data key="d0">Eye &amp; &lt;co&gt;</data>
+</node>
+<node id="2">
+  <data key="d1">Two</data>
+</node>
+<node id="3"/>
+<edge source="1" target="2">
+  <data key="d2">3</data>
+</edge>
+<edge source="2" target="3">
+  <data key="d3">0.5</data>
+</edge>
+</graph></graphml>)");
   return seeds;
 }
 
@@ -83,7 +108,10 @@ std::vector<std::string> CsvSeeds() {
   const std::string nul(1, '\0');
   seeds.push_back("\xEF\xBB\xBF" "Source,Target,Weight,Type\n\"alice\",bob,0.5,Directed\nbob,\"c \"\"3\"\"\",,x\n\n" + nul +
                   "id,label\nalice,\"Alice, the first\"\nbob,Bob \xE2\x96\x92\n");
-  seeds.push_back("1,2\r\n2,3,1e7\r\n3,1,-.25\r\n" + nul + "3,Third\r\n4\r\n");
+  // No header lines; a spreadsheet's semicolons, decimal commas and bare CR line ends; tabs.
+  seeds.push_back("1,2,0.5\r\n2,3,1e7\r\n3,1,-.25\r\n" + nul + "3,\"Third, last\"\r\n4,\r\n");
+  seeds.push_back("from;to;value\r1;2;0,5\r2;\"x;y\";-1,25\r" + nul + "number;description\r1;Eye, left\r");
+  seeds.push_back("7\t3\t0,125\n3\t7\t\n");
   return seeds;
 }
 

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // A JSON pointer, a line and column of malformed JSON, or the whole text when it is no network.
   const auto names_place = [](std::string_view message) {
-    return message.starts_with("/") || message.starts_with("line ") ||
-           message == "the JSON is no object with \"nodes\" and \"links\"" || message == "no \"nodes\" list";
+    return message.starts_with("/") || message.starts_with("line ") || message.starts_with("the JSON is neither ") ||
+           message == "no \"nodes\" list";
   };
   const std::optional<Network> imported =
       fuzzing::ImportedNetwork(FUZZER, [&] { return DocumentOfJson(text); }, names_place);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/disk_file.h"
+#include "text/blanks.h"
 #include "text/number_text.h"
 
 namespace korvale {
@@ -17,14 +18,6 @@ constexpr int FIRST_NUMBER_LINE = DESCRIPTION_LINES + 1;                 // 51
 constexpr int FIRST_NODE_LINE = DESCRIPTION_LINES + RECORD_LINES + 1;    // 561
 constexpr int LINK_VALUE_NUMBERS = RECORD_LINES * RECORD_ITEMS;          // 5100
 constexpr int FILE_NUMBERS = LINK_VALUE_NUMBERS + NODE_LIMIT;            // 5150
-
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The lines of a file in order, each without its line end: of bytes in memory, or pulled from an
 // open file a chunk at a time, no further than the line asked for, and refused where that line

@@ -208,6 +208,9 @@ void KeyDecoder::Ground(unsigned char byte, std::deque<Key>& keys) {
   }
   // The first byte of a UTF-8 character: how many continuation bytes follow, and the range of the
   // first of them (which rules out overlong forms, surrogates and code points beyond U+10FFFF).
+  // The same characters as DecodeUtf8 (text/utf8.h) takes, decoded apart from it: typed bytes come
+  // one at a time, a character's rest may come later or never, and a byte that cuts it short counts
+  // as typed; DecodeUtf8 wants the whole sequence at hand.
   lowest_ = 0x80;
   highest_ = 0xBF;
   if (byte >= 0xC2 && byte <= 0xDF) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace korvale {
 
 // The Unicode character each byte shows as; code 0 shows as a blank.
@@ -14,9 +16,6 @@ extern const std::array<char32_t, 256> CP437_TO_UNICODE;
 
 // The byte of a Unicode character, or nullopt when code page 437 has no form for it.
 std::optional<unsigned char> UnicodeToCp437(char32_t ch);
-
-// Appends a character of the Basic Multilingual Plane (every character code page 437 shows) as UTF-8.
-void AppendUtf8(std::string& out, char32_t ch);
 
 // Code page 437 text as UTF-8.
 std::string Cp437ToUtf8(std::string_view text);

@@ -4,14 +4,19 @@
 // any, ride along as one graph datum "kept" holding their JSON. Node ids are the node numbers.
 //
 // The reader takes GraphML from other tools as well:
-// - a node's number is its id when every node id is a node number from 1 to 50 («7»); otherwise
-//   the nodes are numbered 1, 2, … in the order they stand in the file, and a node without a
-//   description of its own is described by its id (when the id can be a description);
-// - the description is the datum named "description", else "label"; the value is "value", else
-//   "weight"; "status", "slot" and "kept" may be left out; other data, and the "number" datum, are
-//   passed over; a key's <default> holds for elements without the datum;
+// - a node's number follows the node ids by the rule of AddNamedNodes, the nodes in the order they
+//   stand in the file;
+// - each property is read from the datum of the first of its names that the element has a datum
+//   for (or a key of its kind a <default>): the description from "description", else "name", else
+//   "label"; the value from "value", else "weight"; "status", "slot" and "kept". Every key of that
+//   name is read, whatever its type (networkx declares one "weight" key of type long and another of
+//   type double); two data of one name on one element, or without one two keys' defaults, are
+//   refused rather than chosen between. Other data, and the "number" datum, are passed over;
 // - the graph must be directed (edgedefault="directed", or edges marked directed="true"), and be
-//   one, without nested graphs or hyperedges.
+//   one, without nested graphs or hyperedges;
+// - a DOCTYPE that declares entities, and a reference to an entity other than XML's own five, are
+//   refused; so is a text of more elements or attributes than any network's GraphML holds, before
+//   it is parsed.
 // Faults are refused naming the line and the element («line 12, <edge source="1" target="1">»).
 #pragma once
 

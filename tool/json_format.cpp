@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <vector>
 
 #include "tool/number_forms.h"
@@ -242,10 +243,66 @@ KeptCells ReadKept(const Json& kept, const Place& place, const std::string& pref
   return cells;
 }
 
-// Builds the document of a JSON text, and keeps where the text stops being JSON: a syntax error,
-// or a number beyond single precision, which the parser reports the same way.
+// What of a JSON value the reader keeps: a value whole (a scalar), the members named of an object,
+// at most `most` items of a list. Everything else is passed over as it is parsed and never kept,
+// so no input, however large or deep, takes more room than the network it describes. A value of
+// another kind than its shape (an object for a list) is kept empty, for the reader to refuse.
+struct Shape;
+struct Member {
+  std::string_view name;
+  const Shape* shape;
+};
+struct Shape {
+  enum class Kind { Scalar, Object, List } kind;
+  std::span<const Member> members = {};  // of an object
+  const Shape* items = nullptr;          // of a list
+  std::size_t most = 0;                  // of a list: one item more is refused with too_many
+  std::string_view too_many = {};
+};
+
+constexpr Shape SCALAR{Shape::Kind::Scalar};
+constexpr Member NODE_MEMBERS[] = {{"number", &SCALAR}, {"description", &SCALAR}, {"status", &SCALAR},
+                                   {"id", &SCALAR},     {"name", &SCALAR},        {"label", &SCALAR}};
+constexpr Shape NODE{Shape::Kind::Object, NODE_MEMBERS};
+constexpr Member LINK_MEMBERS[] = {{"from", &SCALAR},   {"to", &SCALAR},     {"value", &SCALAR}, {"slot", &SCALAR},
+                                   {"source", &SCALAR}, {"target", &SCALAR}, {"weight", &SCALAR}};
+constexpr Shape LINK{Shape::Kind::Object, LINK_MEMBERS};
+// A link per pair of nodes in use at most, and a kept cell per cell of the file.
+constexpr Shape NODES{Shape::Kind::List, {}, &NODE, NODE_LIMIT, "more than 50 nodes"};
+constexpr Shape LINKS{Shape::Kind::List, {}, &LINK, NODE_LIMIT * (NODE_LIMIT - 1), "more than 2450 links"};
+constexpr Member KEPT_ENTRY_MEMBERS[] = {{"number", &SCALAR}, {"description", &SCALAR}, {"status", &SCALAR},
+                                         {"from", &SCALAR},   {"slot", &SCALAR},        {"to", &SCALAR},
+                                         {"value", &SCALAR}};
+constexpr Shape KEPT_ENTRY{Shape::Kind::Object, KEPT_ENTRY_MEMBERS};
+constexpr Shape KEPT_BLANK{Shape::Kind::List, {}, &SCALAR, NODE_LIMIT, "more than 50 blank descriptions"};
+constexpr Shape KEPT_DESCRIPTIONS{Shape::Kind::List, {}, &KEPT_ENTRY, NODE_LIMIT, "more than 50 kept descriptions"};
+constexpr Shape KEPT_STATUSES{Shape::Kind::List, {}, &KEPT_ENTRY, NODE_LIMIT, "more than 50 kept statuses"};
+constexpr Shape KEPT_TARGETS{Shape::Kind::List, {}, &KEPT_ENTRY, NODE_LIMIT * NODE_LIMIT, "more than 2500 kept targets"};
+constexpr Shape KEPT_VALUES{Shape::Kind::List, {}, &KEPT_ENTRY, NODE_LIMIT * (NODE_LIMIT + 1), "more than 2550 kept values"};
+constexpr Member KEPT_MEMBERS[] = {{"blank", &KEPT_BLANK},
+                                   {"descriptions", &KEPT_DESCRIPTIONS},
+                                   {"statuses", &KEPT_STATUSES},
+                                   {"targets", &KEPT_TARGETS},
+                                   {"values", &KEPT_VALUES}};
+constexpr Shape KEPT{Shape::Kind::Object, KEPT_MEMBERS};
+// Both forms: KORVALE's own and networkx node-link data.
+constexpr Member ROOT_MEMBERS[] = {{"version", &SCALAR}, {"directed", &SCALAR}, {"nodes", &NODES},
+                                   {"links", &LINKS},     {"edges", &LINKS},    {"kept", &KEPT}};
+constexpr Shape ROOT{Shape::Kind::Object, ROOT_MEMBERS};
+
+constexpr std::string_view NEITHER_FORM =
+    "the JSON is neither a KORVALE network (\"nodes\" with \"number\") nor networkx node-link data "
+    "(\"directed\", \"nodes\" with \"id\", \"links\")";
+
+// Builds the part of a JSON text that its shape keeps, and keeps where the text stops being JSON:
+// a syntax error, or a number beyond single precision, which the parser reports the same way. A
+// kept member given twice in one object, a list longer than its shape allows, and (for the whole
+// document) a text that is no JSON object end the parse at once, refused with their place.
 class DocumentBuilder : public nlohmann::json_sax<Json> {
  public:
+  DocumentBuilder(const Shape& root, const std::string& prefix, bool object_only)
+      : root_shape_(root), prefix_(prefix), object_only_(object_only) {}
+
   bool null() override { return Put(Json()); }
   bool boolean(bool value) override { return Put(Json(value)); }
   bool number_integer(number_integer_t value) override { return Put(Json(value)); }
@@ -253,13 +310,21 @@ class DocumentBuilder : public nlohmann::json_sax<Json> {
   bool number_float(number_float_t value, const string_t&) override { return Put(Json(value)); }
   bool string(string_t& value) override { return Put(Json(std::move(value))); }
   bool binary(binary_t& value) override { return Put(Json::binary(std::move(value))); }
-  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool start_object(std::size_t) override { return Open(Shape::Kind::Object); }
   bool key(string_t& name) override {
-    key_ = std::move(name);
+    if (passing_ > 0) return true;
+    const Frame& frame = open_.back();
+    next_ = Next{};
+    for (const Member& member : frame.shape->members) {
+      if (member.name != name) continue;
+      const std::string pointer = frame.pointer + "/" + name;
+      if (frame.container->contains(name)) return Refuse(pointer, "\"" + name + "\" is given twice");
+      next_ = Next{&(*frame.container)[name], member.shape, pointer};
+    }
     return true;
   }
   bool end_object() override { return Close(); }
-  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool start_array(std::size_t) override { return Open(Shape::Kind::List); }
   bool end_array() override { return Close(); }
   bool parse_error(std::size_t position, const std::string& token, const Json::exception& error) override {
     error_position_ = position;
@@ -269,47 +334,109 @@ class DocumentBuilder : public nlohmann::json_sax<Json> {
   }
 
   Json& root() { return root_; }
+  const std::optional<ImportRefusal>& refusal() const { return refusal_; }
   const std::optional<std::size_t>& error_position() const { return error_position_; }
   const std::string& error() const { return error_; }
   const std::string& overflow() const { return overflow_; }  // the number, when one was too large
 
  private:
-  // The new value's place: the root, the end of the open list, or the open object's last key.
-  Json* Put(Json value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    Json& container = *open_.back();
-    if (container.is_array()) {
-      container.push_back(std::move(value));
-      return &container.back();
-    }
-    Json& member = container[key_];
-    member = std::move(value);
-    return &member;
+  struct Frame {
+    Json* container;
+    const Shape* shape;
+    std::string pointer;
+  };
+  // Where the value about to come goes: its place in the document (nullptr: passed over), its
+  // shape and its JSON pointer.
+  struct Next {
+    Json* place = nullptr;
+    const Shape* shape = nullptr;
+    std::string pointer;
+  };
+
+  bool Refuse(const std::string& pointer, std::string_view reason) {
+    refusal_.emplace(Place{prefix_ + pointer, prefix_.empty()}, std::string(reason));
+    return false;
   }
-  bool Open(Json container) {
-    open_.push_back(Put(std::move(container)));
+
+  // The place of the value about to come; false when it is refused.
+  bool Take(Next& next) {
+    if (open_.empty()) {
+      next = Next{&root_, &root_shape_, ""};
+      return true;
+    }
+    const Frame& frame = open_.back();
+    if (frame.container->is_object()) {
+      next = std::move(next_);
+      next_ = Next{};
+      return true;
+    }
+    const std::size_t index = frame.container->size();
+    const std::string pointer = frame.pointer + "/" + std::to_string(index);
+    if (index == frame.shape->most) return Refuse(pointer, frame.shape->too_many);
+    frame.container->push_back(Json());
+    next = Next{&frame.container->back(), frame.shape->items, pointer};
     return true;
   }
+
+  bool Put(Json value) {
+    if (passing_ > 0) return true;
+    Next next;
+    if (!Take(next)) return false;
+    if (next.place == nullptr) return true;
+    if (open_.empty() && object_only_) return Refuse("", NEITHER_FORM);
+    *next.place = std::move(value);
+    return true;
+  }
+
+  bool Open(Shape::Kind kind) {
+    if (passing_ > 0) {
+      ++passing_;
+      return true;
+    }
+    Next next;
+    if (!Take(next)) return false;
+    if (next.place == nullptr) {
+      passing_ = 1;
+      return true;
+    }
+    if (open_.empty() && object_only_ && kind != Shape::Kind::Object) return Refuse("", NEITHER_FORM);
+    *next.place = kind == Shape::Kind::Object ? Json::object() : Json::array();
+    if (next.shape->kind != kind) {  // kept empty
+      passing_ = 1;
+      return true;
+    }
+    open_.push_back({next.place, next.shape, std::move(next.pointer)});
+    return true;
+  }
+
   bool Close() {
+    if (passing_ > 0) {
+      --passing_;
+      return true;
+    }
     open_.pop_back();
     return true;
   }
 
+  const Shape& root_shape_;
+  std::string prefix_;  // before every pointer: «line 5, <data key="k">: » for the kept cells of GraphML
+  bool object_only_;
   Json root_;
-  std::vector<Json*> open_;  // a container's place stays put while its elements are added
-  std::string key_;
+  std::vector<Frame> open_;  // a container's place stays put while its elements are added
+  Next next_;                // after a key: where its value goes
+  std::size_t passing_ = 0;  // the depth within a value passed over
+  std::optional<ImportRefusal> refusal_;
   std::optional<std::size_t> error_position_;
   std::string error_;
   std::string overflow_;
 };
 
-// The whole text as JSON; malformed JSON is refused with its line and column.
-Json Parsed(std::string_view text, const std::string& where) {
-  DocumentBuilder builder;
+// The kept part of a whole text; malformed JSON is refused with its line and column. `where`
+// names the text within its input (empty: the input is the text).
+Json Parsed(std::string_view text, const std::string& where, const Shape& shape, bool object_only) {
+  DocumentBuilder builder(shape, where.empty() ? "" : where + ": ", object_only);
   if (Json::sax_parse(text.begin(), text.end(), &builder)) return std::move(builder.root());
+  if (builder.refusal()) throw *builder.refusal();
   // The position of the last byte read: the offending one, or the last of a number too large.
   std::size_t at = std::min<std::size_t>(builder.error_position().value_or(0), text.size());
   if (at > builder.overflow().size()) at -= builder.overflow().size() - (builder.overflow().empty() ? 0 : 1);
@@ -332,35 +459,8 @@ Json Parsed(std::string_view text, const std::string& where) {
   throw ImportRefusal(Place{where.empty() ? place : where + ": " + place}, reason);
 }
 
-}  // namespace
-
-std::string NetworkJson(const NetworkDocument& document) {
-  const std::string indent = "  ";
-  std::string out = "{\n  \"version\": " + std::to_string(VERSION) + ",\n  \"nodes\": ";
-  PutObjects(out, document.nodes, false, indent, [](Members& m, const DocumentNode& node) {
-    m.Whole("number", node.number);
-    m.Text("description", node.description);
-    if (node.state) m.Text("status", LinkStateName(*node.state));
-  });
-  out += ",\n  \"links\": ";
-  PutObjects(out, document.links, false, indent, [](Members& m, const DocumentLink& link) {
-    m.Whole("from", link.from);
-    m.Whole("to", link.to);
-    m.Single("value", link.value);
-    if (link.slot) m.Whole("slot", *link.slot);
-  });
-  if (!document.kept.empty()) {
-    out += ",\n  \"kept\": ";
-    PutKept(out, document.kept, false, indent);
-  }
-  out += "\n}\n";
-  return out;
-}
-
-NetworkDocument DocumentOfJson(std::string_view text) {
-  const Json root = Parsed(text, "");
+NetworkDocument DocumentOfKorvaleJson(const Json& root) {
   const Place top = PointerPlace("");
-  if (!root.is_object()) throw ImportRefusal(top, "the JSON is no object with \"nodes\" and \"links\"");
   if (const Json* version = MemberOf(root, "version")) {
     if (WholeOf(*version, PointerPlace("/version")) != VERSION)
       throw ImportRefusal(PointerPlace("/version"), "only version 1 is known");
@@ -389,6 +489,106 @@ NetworkDocument DocumentOfJson(std::string_view text) {
   return document;
 }
 
+// The id of a node in node-link data as text: a string as it is, a whole number in decimal.
+std::string IdOf(const Json& object, const char* name, const Place& place) {
+  const Json* member = MemberOf(object, name);
+  if (member == nullptr) throw ImportRefusal(place, std::string("no \"") + name + "\"");
+  if (member->is_string()) {
+    CheckNodeId(member->get_ref<const std::string&>(), place.Member(name));
+    return member->get<std::string>();
+  }
+  if (member->is_number_unsigned()) return std::to_string(member->get<std::uint64_t>());
+  if (member->is_number_integer()) return std::to_string(member->get<std::int64_t>());
+  throw ImportRefusal(place.Member(name), "not a string or a whole number");
+}
+
+// networkx node-link data: {"directed": true, "nodes": [{"id": ...}], "links" (or "edges"): [{"source":
+// ..., "target": ..., "weight": ...}]}, numbered by the ids as GraphML and CSV are.
+NetworkDocument DocumentOfNodeLink(const Json& root) {
+  const Place top = PointerPlace("");
+  const Json& directed = *MemberOf(root, "directed");
+  if (!directed.is_boolean()) throw ImportRefusal(PointerPlace("/directed"), "not true or false");
+  if (!directed.get<bool>()) throw ImportRefusal(PointerPlace("/directed"), "an undirected graph; links lead one way");
+
+  std::vector<NamedNode> named;
+  const Json::array_t& nodes = ListOf(root, "nodes", top, true);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Place place = PointerPlace("/nodes/" + std::to_string(i));
+    const Json& node = ObjectAt(nodes[i], place);
+    NamedNode entry{IdOf(node, "id", place), std::nullopt, place};
+    for (const char* name : {"description", "name", "label"}) {
+      if (MemberOf(node, name) == nullptr) continue;
+      entry.description = TextOf(node, name, place);
+      const std::string fault = DescriptionOfText(*entry.description).fault;
+      if (!fault.empty()) throw ImportRefusal(place.Member(name), fault);
+      break;
+    }
+    named.push_back(std::move(entry));
+  }
+  NetworkDocument document;
+  const std::map<std::string, long long, std::less<>> number_of_id = AddNamedNodes(std::move(named), document);
+
+  const char* list = "links";
+  if (MemberOf(root, "edges") != nullptr) {
+    if (MemberOf(root, "links") != nullptr)
+      throw ImportRefusal(PointerPlace("/edges"), "a list of links beside \"links\"");
+    list = "edges";
+  }
+  const Json::array_t& links = ListOf(root, list, top, false);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const Place place = PointerPlace("/" + std::string(list) + "/" + std::to_string(i));
+    const Json& link = ObjectAt(links[i], place);
+    DocumentLink entry;
+    entry.place = place;
+    for (const auto& [end, name] : {std::pair{&entry.from, "source"}, std::pair{&entry.to, "target"}}) {
+      const std::string id = IdOf(link, name, place);
+      const auto found = number_of_id.find(id);
+      if (found == number_of_id.end()) throw ImportRefusal(place.Member(name), "no node '" + id + "' in the graph");
+      *end = found->second;
+    }
+    for (const char* name : {"value", "weight"})
+      if (MemberOf(link, name) != nullptr) {
+        entry.value = SingleOf(link, name, place);
+        break;
+      }
+    document.links.push_back(std::move(entry));
+  }
+  return document;
+}
+
+}  // namespace
+
+std::string NetworkJson(const NetworkDocument& document) {
+  const std::string indent = "  ";
+  std::string out = "{\n  \"version\": " + std::to_string(VERSION) + ",\n  \"nodes\": ";
+  PutObjects(out, document.nodes, false, indent, [](Members& m, const DocumentNode& node) {
+    m.Whole("number", node.number);
+    m.Text("description", node.description);
+    if (node.state) m.Text("status", LinkStateName(*node.state));
+  });
+  out += ",\n  \"links\": ";
+  PutObjects(out, document.links, false, indent, [](Members& m, const DocumentLink& link) {
+    m.Whole("from", link.from);
+    m.Whole("to", link.to);
+    m.Single("value", link.value);
+    if (link.slot) m.Whole("slot", *link.slot);
+  });
+  if (!document.kept.empty()) {
+    out += ",\n  \"kept\": ";
+    PutKept(out, document.kept, false, indent);
+  }
+  out += "\n}\n";
+  return out;
+}
+
+NetworkDocument DocumentOfJson(std::string_view text) {
+  const Json root = Parsed(text, "", ROOT, true);
+  if (MemberOf(root, "version") == nullptr && MemberOf(root, "directed") != nullptr) return DocumentOfNodeLink(root);
+  if (MemberOf(root, "version") == nullptr && MemberOf(root, "nodes") == nullptr)
+    throw ImportRefusal(PointerPlace(""), std::string(NEITHER_FORM));
+  return DocumentOfKorvaleJson(root);
+}
+
 std::string KeptJson(const KeptCells& kept) {
   std::string out;
   PutKept(out, kept, true, "");
@@ -396,7 +596,7 @@ std::string KeptJson(const KeptCells& kept) {
 }
 
 KeptCells KeptOfJson(std::string_view text, const std::string& where) {
-  return ReadKept(Parsed(text, where), Place{where}, where.empty() ? "" : where + ": ");
+  return ReadKept(Parsed(text, where, KEPT, false), Place{where}, where.empty() ? "" : where + ": ");
 }
 
 }  // namespace korvale

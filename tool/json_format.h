@@ -21,6 +21,21 @@
 // to keep (see NetworkDocument). The reader takes any JSON of that shape: "version" (1 when given),
 // "links", "kept" and each of its lists may be left out, and so may a node's "description" (empty)
 // and "status", a link's "value" (0) and "slot"; other members are passed over.
+//
+// It takes networkx node-link data as well, told by a "directed" member and no "version":
+//
+//   {"directed": true, "multigraph": false, "graph": {},
+//    "nodes": [{"id": "a", "name": "Eye"}, {"id": "b"}],
+//    "links": [{"source": "a", "target": "b", "weight": 0.5}]}
+//
+// "directed" must be true; the links may be "edges" instead; an id is a string or a whole number,
+// and the nodes are numbered by their ids by the rule of AddNamedNodes. A node's description is its
+// "description", else "name", else "label"; a link's value its "value", else "weight" (0 without).
+// Any other JSON is refused, naming both forms.
+//
+// A member that is read, given twice in one object, is refused; so is a list longer than any
+// network's (a 51st node). The text is parsed as a stream that keeps only what is read, so no input
+// takes much more memory than itself, however deep or wide.
 #pragma once
 
 #include <string>

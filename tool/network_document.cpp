@@ -1,11 +1,14 @@
 #include "tool/network_document.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "storage/network_file.h"
+#include "tool/number_forms.h"
 #include "text/code_page_437.h"
+#include "text/utf8.h"
 
 namespace korvale {
 namespace {
@@ -30,41 +33,6 @@ void CheckNodeNumber(long long n, const Place& place) {
 std::string_view WithoutPadding(std::string_view bytes) {
   const std::size_t end = bytes.find_last_not_of(' ');
   return bytes.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
-// The next character of UTF-8 text, or nullopt for a byte sequence that is no UTF-8 character
-// (overlong forms and surrogates included).
-std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  int extra = 0;
-  char32_t ch = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-    ch = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    ch = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    ch = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const unsigned char next = byte(at + static_cast<std::size_t>(i));
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
-  if (ch < LEAST[extra] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
-  at += static_cast<std::size_t>(extra) + 1;
-  return ch;
 }
 
 std::string CharacterName(char32_t ch) {
@@ -111,35 +79,84 @@ std::string ExactDescriptionText(std::string_view bytes) {
 
 DescriptionBytes DescriptionOfText(std::string_view utf8) {
   DescriptionBytes result;
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    const std::optional<char32_t> ch = NextCharacter(utf8, at);
-    if (!ch) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto [ch, length] = DecodeUtf8(utf8, at);
+    if (length == 0) {
       result.fault = "the description is not UTF-8 text";
       return result;
     }
-    std::optional<unsigned char> byte;
-    if (*ch == 0) {
-      byte = 0;
-    } else {
-      byte = UnicodeToCp437(*ch);
-    }
+    at += length;
+    const std::optional<unsigned char> byte = ch == 0 ? std::optional<unsigned char>(0) : UnicodeToCp437(ch);
     if (!byte) {
-      result.fault = "the description holds " + CharacterName(*ch) + ", a character code page 437 lacks";
+      result.fault = "the description holds " + CharacterName(ch) + ", a character code page 437 lacks";
       return result;
     }
     if (*byte == '\n' || *byte == END_OF_FILE_BYTE) {
       std::string shown;
-      AppendUtf8(shown, *ch);
+      AppendUtf8(shown, ch);
       result.fault = "the description holds '" + shown + "' (code " + std::to_string(*byte) +
                      "), which a network file cannot hold in a description";
       return result;
     }
-    result.bytes += static_cast<char>(*byte);
+    if (++characters <= DESCRIPTION_WIDTH) result.bytes += static_cast<char>(*byte);  // no more kept than fit
   }
-  if (result.bytes.size() > DESCRIPTION_WIDTH)
-    result.fault = "the description is longer than 80 characters (" + std::to_string(result.bytes.size()) + ")";
+  if (characters > DESCRIPTION_WIDTH)
+    result.fault = "the description is longer than 80 characters (" + std::to_string(characters) + ")";
   return result;
+}
+
+void CheckNodeId(std::string_view id, const Place& place) {
+  if (id.size() > NODE_ID_LIMIT)
+    throw ImportRefusal(place, "the node id is longer than " + Number(NODE_ID_LIMIT) + " bytes");
+  if (!IsUtf8(id)) throw ImportRefusal(place, "the node id is not UTF-8 text");
+}
+
+std::map<std::string, long long, std::less<>> AddNamedNodes(std::vector<NamedNode> nodes, NetworkDocument& document) {
+  const auto number_id = [](std::string_view id) -> std::optional<long long> {
+    const std::optional<long long> n = ParseWholeNumber(id);
+    if (!n || !InRange(*n, 1, NODE_LIMIT) || Number(*n) != id) return std::nullopt;
+    return n;
+  };
+  bool ids_are_numbers = true;
+  for (const NamedNode& node : nodes) ids_are_numbers = ids_are_numbers && number_id(node.id);
+
+  std::map<std::string, long long, std::less<>> number_of_id;
+  for (NamedNode& node : nodes) {
+    const Place place = node.place.Member("id");
+    CheckNodeId(node.id, place);
+    if (number_of_id.contains(node.id)) throw ImportRefusal(place, "node '" + node.id + "' is listed twice");
+    if (number_of_id.size() == NODE_LIMIT) throw ImportRefusal(node.place, "more than 50 nodes");
+    DocumentNode entry;
+    entry.place = node.place;
+    entry.number = ids_are_numbers ? *number_id(node.id) : static_cast<long long>(number_of_id.size() + 1);
+    if (node.description) {
+      entry.description = std::move(*node.description);
+    } else if (!ids_are_numbers && DescriptionOfText(node.id).fault.empty()) {
+      entry.description = node.id;
+    }
+    if (!ids_are_numbers) document.ids[static_cast<std::size_t>(entry.number)] = node.id;
+    number_of_id.emplace(std::move(node.id), entry.number);
+    document.nodes.push_back(std::move(entry));
+  }
+  return number_of_id;
+}
+
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t MOST = 64;
+  if (text.size() <= MOST) return std::string(text);
+  std::size_t cut = MOST;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not within a character
+  return std::string(text.substr(0, cut)) + "...";
+}
+
+float LinkValueOfText(std::string_view text, const Place& place, bool decimal_comma) {
+  std::string number(text);
+  if (decimal_comma) std::replace(number.begin(), number.end(), ',', '.');
+  const std::optional<float> value = ParseDecimalSingle(number);
+  if (!value) throw ImportRefusal(place, "value '" + Excerpt(text) + "' is not a number");
+  if (!std::isfinite(*value)) throw ImportRefusal(place, "value " + Excerpt(text) + " is not a finite single");
+  return *value;
 }
 
 NetworkDocument DocumentOfNetwork(const Network& given) {

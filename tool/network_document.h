@@ -16,6 +16,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -113,6 +115,36 @@ struct NetworkDocument {
   // name a node by it.
   std::array<std::string, NODE_LIMIT + 1> ids;
 };
+
+// A node as another tool names it: by an id, with a description of its own when it has one.
+struct NamedNode {
+  std::string id;
+  std::optional<std::string> description;
+  Place place;
+};
+
+// The longest node id taken: far longer than any description, which an id may become.
+inline constexpr std::size_t NODE_ID_LIMIT = 1024;
+
+// Refuses, at the place, an id that is not UTF-8 or is longer than NODE_ID_LIMIT bytes; readers
+// check each id as they read it, so that no overlong id is copied about.
+void CheckNodeId(std::string_view id, const Place& place);
+
+// Appends the nodes of an input that names them by ids (GraphML, CSV, node-link JSON) to the
+// document, in the order given, numbered by one rule for every form: a node's number is its id when
+// every id is a node number from 1 to 50 written as one («7», not «07» or «+7»); otherwise the
+// nodes are numbered 1, 2, … in the order given, each id is kept in document.ids for the refusals
+// to name, and a node without a description of its own is described by its id where the id can be
+// a description. Refused, at the node's place: an id given twice, a 51st node, an id CheckNodeId
+// refuses. Returns the number of each id.
+std::map<std::string, long long, std::less<>> AddNamedNodes(std::vector<NamedNode> nodes, NetworkDocument& document);
+
+// A text of the input as a refusal quotes it: whole up to 64 bytes, else its start and «...».
+std::string Excerpt(std::string_view text);
+
+// A link value written as text («0.5», «-2.5E-3»; with decimal_comma also «0,5»), or an
+// ImportRefusal at the place: «value 'heavy' is not a number», «value 1e39 is not a finite single».
+float LinkValueOfText(std::string_view text, const Place& place, bool decimal_comma = false);
 
 // The nodes in use in number order, the links of each in slot order, and the cells the network
 // holds beyond what those give back.

@@ -3,26 +3,13 @@
 #include <locale.h>
 #include <stdlib.h>
 
-#include <array>
-#include <bit>
-#include <cfloat>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <system_error>
 
+#include "text/blanks.h"
+
 namespace korvale {
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
 
 char* WriteShortestSingle(char* out, float value) {
   return std::to_chars(out, out + NUMBER_ROOM, value).ptr;

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/tool_run.h"
@@ -468,6 +469,7 @@ TEST_F(KorvaleNetExchangeTest, NetworkxAndIgraphReadEveryNodeLinkAndValue) {
   Network network = SampleNetwork();
   network.SetValue(1, 3, 3.4028235e38f);
   network.SetValue(1, 7, 1e-45f);
+  network.Describe(50, "C:\\eye & <ear> ]]> &amp; 'q'");  // what XML escapes, and a backslash
   const std::string exported = KorvaleNet({"export", "--format=graphml", Save(network)}).out;
   Write("net.graphml", exported);
   const Network loaded = ReadNetworkFile(Path("NET1"));
@@ -513,5 +515,251 @@ TEST_F(KorvaleNetExchangeTest, NetworkxAndIgraphReadEveryNodeLinkAndValue) {
   if (read_by == 0) GTEST_SKIP() << "neither networkx nor igraph is installed for " << python;
 }
 
+
+// The nodes in use of a network file, each as «number description», and its links (from, to, value)
+// by node and slot.
+struct Imported {
+  std::vector<std::string> nodes;
+  std::vector<std::tuple<int, int, float>> links;
+  bool operator==(const Imported&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Imported& imported) {
+  for (const std::string& node : imported.nodes) out << "[" << node << "] ";
+  for (const auto& [from, to, value] : imported.links) out << from << "->" << to << "=" << value << " ";
+  return out;
+}
+Imported ImportedFrom(const std::string& path) {
+  const Network network = ReadNetworkFile(path);
+  Imported imported;
+  for (int n : network.NodesInUse()) {
+    std::string description = Cp437ToUtf8(network.DescriptionOf(n));
+    description.erase(description.find_last_not_of(' ') + 1);
+    imported.nodes.push_back(std::to_string(n) + " " + description);
+    for (const auto [slot, t] : network.Targets(n)) imported.links.emplace_back(n, t, network.Value(n, t));
+  }
+  return imported;
+}
+
+// A file as another tool writes it: by Debian's Python with the library, at sys.argv[1], or (with
+// no library) the text as it stands.
+struct ForeignFile {
+  const char* what;
+  const char* library;
+  std::string source;
+  std::string name;  // its ending tells the form
+};
+
+class ForeignFilesTest : public KorvaleNetExchangeTest {
+ protected:
+  // Writes the file; false when the library that writes it is missing.
+  bool Made(const ForeignFile& file) {
+    if (file.library == nullptr) {
+      Write(file.name, file.source);
+      return true;
+    }
+    const std::string python = DebianPython();
+    if (python.empty() || Run({python, "-I", "-c", std::string("import ") + file.library}).status != 0) return false;
+    const ToolRun run = Run({python, "-I", "-c", "import sys\n" + file.source, Path(file.name)});
+    EXPECT_EQ(run.status, 0) << file.what << ": " << run.err;
+    return run.status == 0;
+  }
+  int skipped_ = 0;
+};
+
+TEST_F(ForeignFilesTest, WhatNetworkToolsAndSpreadsheetsWriteImportsRight) {
+  struct Case {
+    ForeignFile file;
+    Imported expected;
+  };
+  const std::vector<Case> cases = {
+      {{"networkx GraphML with weights of two types: one key of type long, one double", "networkx", R"(
+import networkx
+g = networkx.DiGraph()
+g.add_edge(1, 2, weight=3)
+g.add_edge(2, 3, weight=0.5)
+g.add_edge(3, 1, weight=-2)
+g.nodes[1]["name"] = "Eye & <ear>"
+networkx.write_graphml(g, sys.argv[1])
+)", "mixed.graphml"},
+       {{"1 Eye & <ear>", "2 ", "3 "}, {{1, 2, 3.0f}, {2, 3, 0.5f}, {3, 1, -2.0f}}}},
+      {{"igraph GraphML: the vertex names are the descriptions", "igraph", R"(
+import igraph
+g = igraph.Graph(directed=True)
+g.add_vertices(3)
+g.vs["name"] = ["Eye", "Motor", "Lamp"]
+g.add_edges([(0, 1), (1, 2), (2, 0)])
+g.es["weight"] = [0.5, 2, -1.25]
+g.write_graphml(sys.argv[1])
+)", "igraph.graphml"},
+       {{"1 Eye", "2 Motor", "3 Lamp"}, {{1, 2, 0.5f}, {2, 3, 2.0f}, {3, 1, -1.25f}}}},
+      {{"GraphML with labels, as Gephi and Cytoscape name them", "networkx", R"(
+import networkx
+g = networkx.DiGraph()
+g.add_node("a", label="Left eye")
+g.add_node("b", label="Lamp")
+g.add_edge("a", "b", weight=1.5)
+networkx.write_graphml(g, sys.argv[1])
+)", "labels.graphml"},
+       {{"1 Left eye", "2 Lamp"}, {{1, 2, 1.5f}}}},
+      {{"networkx node-link data", "networkx", R"(
+import json, networkx
+g = networkx.DiGraph()
+g.add_node("eye", name="Left eye")
+g.add_edge("eye", "lamp", weight=0.25)
+g.add_edge("lamp", "motor", weight=3)
+json.dump(networkx.node_link_data(g), open(sys.argv[1], "w"))
+)", "node-link.json"},
+       {{"1 Left eye", "2 lamp", "3 motor"}, {{1, 2, 0.25f}, {2, 3, 3.0f}}}},
+      {{"a networkx weighted edge list: no header", "networkx", R"(
+import networkx
+g = networkx.DiGraph()
+g.add_edge(1, 2, weight=0.5)
+g.add_edge(2, 3, weight=1.5)
+g.add_edge(3, 1, weight=-1)
+networkx.write_weighted_edgelist(g, sys.argv[1], delimiter=",")
+)", "weighted.csv"},
+       {{"1 ", "2 ", "3 "}, {{1, 2, 0.5f}, {2, 3, 1.5f}, {3, 1, -1.0f}}}},
+      {{"a spreadsheet's semicolons and decimal commas", nullptr, "from;to;value\r\n1;2;0,5\r\n2;3;-1,25\r\n", "semicolons.csv"},
+       {{"1 ", "2 ", "3 "}, {{1, 2, 0.5f}, {2, 3, -1.25f}}}},
+      {{"a spreadsheet's bare CR line ends", nullptr, "Source,Target,Weight\r1,2,0.5\r2,3,2\r", "cr.csv"},
+       {{"1 ", "2 ", "3 "}, {{1, 2, 0.5f}, {2, 3, 2.0f}}}},
+  };
+  for (const Case& c : cases) {
+    if (!Made(c.file)) {
+      ++skipped_;
+      continue;
+    }
+    fs::remove(Path("NET"));
+    const ToolRun run = KorvaleNet({"import", Path(c.file.name), Path("NET")});
+    ASSERT_EQ(run.status, 0) << c.file.what << ": " << run.err;
+    EXPECT_EQ(run.out + run.err, "") << c.file.what;
+    EXPECT_EQ(ImportedFrom(Path("NET")), c.expected) << c.file.what << "\n" << ReadWhole(Path(c.file.name));
+  }
+  if (skipped_ > 0) GTEST_SKIP() << skipped_ << " of the files need Debian's python3-networkx or python3-igraph";
+}
+
+TEST_F(ForeignFilesTest, WhatCannotBeReadRightIsRefusedWithItsPlace) {
+  struct Case {
+    ForeignFile file;
+    std::string error;  // after «korvale-net: FILE: »
+  };
+  const std::vector<Case> cases = {
+      {{"networkx node-link data of an undirected graph", "networkx", R"(
+import json, networkx
+g = networkx.Graph()
+g.add_edge(1, 2)
+json.dump(networkx.node_link_data(g), open(sys.argv[1], "w"))
+)", "undirected.json"},
+       "/directed: an undirected graph; links lead one way"},
+      {{"a header and no links", nullptr, "from,to,value\r\n", "header.csv"}, "line 1: a header and no links"},
+      {{"a line longer than the first", nullptr, "from;to;value\r\n1;2;0,5;x\r\n", "unequal.csv"},
+       "line 2: 4 fields where line 1 has 3"},
+      {{"an id that is not UTF-8", nullptr, "from,to\nEye,\xFFye\n", "latin1.csv"}, "line 2: the node id is not UTF-8 text"},
+      {{"a member given twice", nullptr, "{\"nodes\": [{\"number\": 1}, {\"number\": 2}],\n \"links\": [{\"from\": 1, \"to\": 2, \"value\": 1, \"value\": 9}]}",
+        "twice.json"},
+       "/links/0/value: \"value\" is given twice"},
+      {{"a DOCTYPE declaring entities", nullptr,
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE graphml [<!ENTITY eye \"Left eye\">]>\n<graphml><graph edgedefault=\"directed\">"
+        "<node id=\"1\"/></graph></graphml>\n",
+        "doctype.graphml"},
+       "line 2, <!DOCTYPE>: a DOCTYPE that declares entities; GraphML has none"},
+      {{"an entity nobody declared", nullptr,
+        "<graphml><key id=\"d\" for=\"node\" attr.name=\"description\"/><graph edgedefault=\"directed\">\n"
+        "<node id=\"1\"><data key=\"d\">&eye;</data></node></graph></graphml>\n",
+        "entity.graphml"},
+       "line 2, <data key=\"d\">: '&eye;' is no entity of XML's own (&amp; &lt; &gt; &quot; &apos;)"},
+      {{"two weights for one edge", nullptr,
+        "<graphml><key id=\"d1\" for=\"edge\" attr.name=\"weight\" attr.type=\"long\"/>"
+        "<key id=\"d2\" for=\"edge\" attr.name=\"weight\" attr.type=\"double\"/><graph edgedefault=\"directed\">\n"
+        "<node id=\"1\"/><node id=\"2\"/>\n<edge source=\"1\" target=\"2\"><data key=\"d1\">3</data><data key=\"d2\">0.5</data></edge>\n"
+        "</graph></graphml>\n",
+        "conflict.graphml"},
+       "line 3, <edge source=\"1\" target=\"2\">: \"weight\" is given twice (keys d1 and d2)"},
+  };
+  Save(SmallNetwork(), "OLD");
+  const std::string old_bytes = ReadWhole(Path("OLD"));
+  for (const Case& c : cases) {
+    if (!Made(c.file)) {
+      ++skipped_;
+      continue;
+    }
+    const std::set<std::string> before = Names();
+    for (const std::string& output : {Path("OLD"), Path("NEW")}) {
+      const ToolRun run = KorvaleNet({"import", Path(c.file.name), output});
+      EXPECT_EQ(run.status, 2) << c.file.what;
+      EXPECT_EQ(run.err, "korvale-net: " + Path(c.file.name) + ": " + c.error + "\n") << c.file.what;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(Names(), before) << c.file.what << ": a file was left behind";
+      EXPECT_EQ(ReadWhole(Path("OLD")), old_bytes) << c.file.what;
+    }
+  }
+  if (skipped_ > 0) GTEST_SKIP() << skipped_ << " of the files need Debian's python3-networkx";
+}
+
+TEST_F(KorvaleNetExchangeTest, NestedJsonIsRefusedAtOnceInLittleMemory) {
+  {
+    const std::size_t half = (std::size_t{16} << 20) / 2 - 8;
+    Write("nested.json", std::string(half, '[') + std::string(half, ']'));
+    Write("passed-over.json", "{\"nodes\": [], \"x\": " + std::string(half - 16, '[') + std::string(half - 16, ']') + "}");
+  }
+  const ToolRun refused = KorvaleNet({"import", Path("nested.json"), Path("NEW")});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "korvale-net: " + Path("nested.json") +
+                             ": the JSON is neither a KORVALE network (\"nodes\" with \"number\") nor networkx node-link "
+                             "data (\"directed\", \"nodes\" with \"id\", \"links\")\n");
+  const ToolRun taken = KorvaleNet({"import", Path("passed-over.json"), Path("EMPTY")});
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(ReadNetworkFile(Path("EMPTY")).NodeCount(), 0);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers' own memory would be counted too
+  for (const ToolRun* run : {&refused, &taken}) {
+    EXPECT_GT(run->peak_kib, 0);
+    EXPECT_LT(run->peak_kib, 100 * 1024);
+  }
+#endif
+}
+
+TEST_F(KorvaleNetExchangeTest, AnEdgeListAndItsNodeListCarryTheDescriptionsThere) {
+  const std::string file = Save(SampleNetwork());
+  const ToolRun exported = KorvaleNet({"export", "--format", "csv", "--nodes", Path("nodes.csv"), file});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  const std::string nodes = ReadWhole(Path("nodes.csv"));
+  EXPECT_EQ(nodes.substr(0, nodes.find("\r\n3,")), "number,description\r\n1,\"Input, \"\"raw\"\" signal\"");
+  Write("links.csv", exported.out);
+  const ToolRun imported = KorvaleNet({"import", Path("links.csv"), Path("BACK"), "--nodes", Path("nodes.csv")});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  // The links, the nodes and their descriptions (a NUL becomes the blank it shows as) come back.
+  const ToolRun again = KorvaleNet({"export", "--format=csv", Path("BACK"), "--nodes", Path("nodes-again.csv")});
+  EXPECT_EQ(again.out, exported.out);
+  EXPECT_EQ(ReadWhole(Path("nodes-again.csv")), nodes);
+  EXPECT_EQ(ImportedFrom(Path("BACK")).nodes, ImportedFrom(file).nodes);
+
+  const std::string file_bytes = ReadWhole(file);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"export", "--nodes", Path("n.csv"), file}, 2,
+       "korvale-net: --nodes goes with an edge list (--format csv); 'korvale-net export --help' shows the usage\n"},
+      {{"export", "--format", "csv", "--nodes", file, file}, 2,
+       "korvale-net: --nodes " + file + " is FILE itself; 'korvale-net export --help' shows the usage\n"},
+      {{"export", "--format", "csv", "--nodes", "-", file}, 2,
+       "korvale-net: --nodes needs a file: standard output takes the edge list; 'korvale-net export --help' shows the usage\n"},
+      {{"export", "--format", "csv", "--nodes", Path("no-folder/n.csv"), file}, 1,
+       "korvale-net: " + Path("no-folder/n.csv") + ": No such file or directory\n"},
+      {{"export", "--format", "csv", "--nodes", Path("n.csv"), Path("none")}, 2, "korvale-net: " + Path("none") + ": No such file or directory\n"},
+  };
+  const std::set<std::string> before = Names();
+  for (const Case& c : cases) {
+    const ToolRun run = KorvaleNet(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[2];
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(ReadWhole(file), file_bytes);
+  }
+}
 }  // namespace
 }  // namespace korvale::testing

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 struct ToolRun {
   int status = -1;  // the exit status, or -1 when a signal ended the program
   int signal = 0;   // that signal
+  long peak_kib = 0;  // the most memory the program held at once (its largest resident set)
   std::string out;
   std::string err;
 };
@@ -89,11 +91,12 @@ class ToolTest : public ::testing::Test {
     if (pid < 0) return run;
     if (options.while_running) options.while_running(pid);
     int status = 0;
+    struct rusage usage {};
     const auto deadline = std::chrono::steady_clock::now() + DEADLINE;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        ::wait4(pid, &status, 0, &usage);
         ADD_FAILURE() << args[0] << " did not end";
         break;
       }
@@ -101,6 +104,7 @@ class ToolTest : public ::testing::Test {
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.peak_kib = usage.ru_maxrss;
     if (options.output_fd < 0) run.out = ReadWhole(out);
     if (options.error_fd < 0) run.err = ReadWhole(err);
     fs::remove(out);

@@ -54,6 +54,14 @@ std::string Graphml(const std::string& graph, const std::string& keys = "", cons
 
 const std::string NODES_1_2 = "<node id=\"1\"/><node id=\"2\"/>\n";
 const std::string VALUE_KEY = "<key id=\"w\" for=\"edge\" attr.name=\"weight\" attr.type=\"double\"/>\n";
+const std::string DESCRIPTION_KEY = "<key id=\"d\" for=\"node\" attr.name=\"description\" attr.type=\"string\"/>\n";
+// As networkx writes them for weights of two types.
+const std::string TWO_WEIGHT_KEYS =
+    "<key id=\"d2\" for=\"edge\" attr.name=\"weight\" attr.type=\"double\"/>\n"
+    "<key id=\"d1\" for=\"edge\" attr.name=\"weight\" attr.type=\"long\"/>\n";
+const std::string NEITHER_FORM =
+    "the JSON is neither a KORVALE network (\"nodes\" with \"number\") nor networkx node-link data "
+    "(\"directed\", \"nodes\" with \"id\", \"links\")";
 
 std::string Repeated(const std::string& line, int times) {
   std::string text;
@@ -67,16 +75,26 @@ TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
   // Each edge's place is found among 100,000 lines: counting the lines before every edge anew
   // took minutes.
   std::string many_edges;
-  for (int n = 0; n < 100000; ++n) many_edges += "<edge source=\"1\" target=\"2\"/>\n";
+  for (int n = 0; n < 2449; ++n) many_edges += "<edge source=\"1\" target=\"2\"/>" + std::string(41, '\n');
   many_edges += "<edge source=\"2\" target=\"3\"/>\n";
+  const std::string last_edge_line = std::to_string(5 + 2449 * 41);
   std::string many_rows = "from,to\n";
   for (int n = 0; n < 26; ++n) many_rows += "a" + std::to_string(n) + ",b" + std::to_string(n) + "\n";
 
   const std::vector<Refusal> cases = {
       // JSON: malformed input, the shape, then what no network can be.
       {Form::Json, "{\"nodes\": [\n  {\"number\": 1,}\n]}", "line 2, column 16: malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal"},
-      {Form::Json, "[1, 2]", "the JSON is no object with \"nodes\" and \"links\""},
-      {Form::Json, "{\"links\": []}", "no \"nodes\" list"},
+      {Form::Json, "[1, 2]", NEITHER_FORM},
+      {Form::Json, "{\"links\": []}", NEITHER_FORM},
+      // Nested lists stop the parse at the first: no network is a list.
+      {Form::Json, std::string(1 << 20, '[') + std::string(1 << 20, ']'), NEITHER_FORM},
+      {Form::Json, "{\"nodes\": [], \"nodes\": []}", "/nodes: \"nodes\" is given twice"},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(2) + "], \"links\": [{\"from\": 1, \"to\": 2, \"value\": 1, \"value\": 2}]}",
+       "/links/0/value: \"value\" is given twice"},
+      {Form::Json, "{\"nodes\": [" + JsonNodes(2) + "], \"links\": [" + Repeated("{\"from\": 1, \"to\": 2},", 2450) + "{}]}",
+       "/links/2450: more than 2450 links"},
+      {Form::Json, "{\"nodes\": [], \"kept\": {\"blank\": [" + Repeated("1, ", 50) + "1]}}",
+       "/kept/blank/50: more than 50 blank descriptions"},
       {Form::Json, "{\"version\": 2, \"nodes\": []}", "/version: only version 1 is known"},
       {Form::Json, "{\"nodes\": {}}", "/nodes: not a JSON list"},
       {Form::Json, "{\"nodes\": [7]}", "/nodes/0: not a JSON object"},
@@ -119,6 +137,25 @@ TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
        "/kept/values/0/to: 51 is outside 0 to 50"},
       {Form::Json, "{\"nodes\": [], \"kept\": {\"blank\": [0]}}", "/kept/blank/0: 0 is not a node number from 1 to 50"},
 
+      // networkx node-link data.
+      {Form::Json, "{\"directed\": true}", "no \"nodes\" list"},
+      {Form::Json, "{\"directed\": false, \"nodes\": []}", "/directed: an undirected graph; links lead one way"},
+      {Form::Json, "{\"directed\": 1, \"nodes\": []}", "/directed: not true or false"},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"name\": \"x\"}]}", "/nodes/0: no \"id\""},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"id\": 1.5}]}", "/nodes/0/id: not a string or a whole number"},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"id\": 1}, {\"id\": \"1\"}]}", "/nodes/1/id: node '1' is listed twice"},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"id\": \"a\", \"name\": \"5 €\"}]}",
+       "/nodes/0/name: the description holds U+20AC, a character code page 437 lacks"},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"id\": \"a\"}], \"links\": [{\"source\": \"a\", \"target\": \"b\"}]}",
+       "/links/0/target: no node 'b' in the graph"},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"id\": \"a\"}], \"links\": [{\"source\": \"a\", \"target\": \"a\"}]}",
+       "/links/0: a link of node 'a' to itself"},
+      {Form::Json, "{\"directed\": true, \"nodes\": [], \"links\": [], \"edges\": []}", "/edges: a list of links beside \"links\""},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"id\": 1}, {\"id\": 2}], \"edges\": [{\"source\": 1, \"target\": 2, \"weight\": \"1\"}]}",
+       "/edges/0/weight: not a number"},
+      {Form::Json, "{\"directed\": true, \"nodes\": [{\"id\": \"" + std::string(1025, 'n') + "\"}]}",
+       "/nodes/0/id: the node id is longer than 1024 bytes"},
+
       // GraphML.
       {Form::Graphml, "<graphml><graph>\n<node id=\"1\">\n</graph></graphml>", "line 3, column 3: malformed XML: Start-end tags mismatch"},
       {Form::Graphml, "<gexf><graph/></gexf>", "line 1, <gexf>: not GraphML: the document is no <graphml>"},
@@ -130,11 +167,42 @@ TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
       {Form::Graphml, Graphml(NODES_1_2 + "<hyperedge/>\n"), "line 5, <hyperedge>: a hyperedge; links join two nodes"},
       {Form::Graphml, Graphml("<node id=\"1\"><graph/></node>\n"), "line 4, <graph>: a nested graph"},
       {Form::Graphml, Graphml("<node/>\n"), "line 4, <node>: a node without an id"},
-      {Form::Graphml, Graphml("<node id=\"a\"/>\n<node id=\"a\"/>\n"), "line 5, <node id=\"a\">: node 'a' twice"},
+      {Form::Graphml, Graphml("<node id=\"a\"/>\n<node id=\"a\"/>\n"), "line 5, <node id=\"a\">: node 'a' is listed twice"},
+      {Form::Graphml, Graphml("<node id=\"\xFF\"/>\n"), "line 4, <node id=\"\xFF\">: the node id is not UTF-8 text"},
       {Form::Graphml, Graphml(many_ids), "line 54, <node id=\"n50\">: more than 50 nodes"},
       {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"3\"/>\n"),
        "line 5, <edge source=\"1\" target=\"3\">: no node '3' in the graph"},
-      {Form::Graphml, Graphml(NODES_1_2 + many_edges), "line 100005, <edge source=\"2\" target=\"3\">: no node '3' in the graph"},
+      {Form::Graphml, Graphml(NODES_1_2 + many_edges), "line " + last_edge_line + ", <edge source=\"2\" target=\"3\">: no node '3' in the graph"},
+      {Form::Graphml, Graphml(NODES_1_2 + Repeated("<edge source=\"1\" target=\"2\"/>\n", 2451)),
+       "line 2455, <edge source=\"1\" target=\"2\">: more than 2450 links"},
+      // The '<' of the XML declaration, <graphml> and <graph>, then 131,070 more on line 4.
+      {Form::Graphml, Graphml(Repeated("<a/>", 131070)), "line 4, column 524277: more elements than the GraphML of any network holds (131072)"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\" directed=\"false\"/>\n"),
+       "line 5, <edge source=\"1\" target=\"2\">: an undirected edge; links lead one way"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"><data key=\"s\">+-5</data></edge>\n",
+                              "<key id=\"s\" for=\"edge\" attr.name=\"slot\" attr.type=\"int\"/>\n"),
+       "line 6, <edge source=\"1\" target=\"2\">: slot '+-5' is not a whole number"},
+      // Two keys of one name are both read, and never chosen between.
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"><data key=\"d1\">3</data><data key=\"d2\">0.5</data></edge>\n",
+                              TWO_WEIGHT_KEYS),
+       "line 7, <edge source=\"1\" target=\"2\">: \"weight\" is given twice (keys d1 and d2)"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"><data key=\"d1\">3</data><data key=\"d1\">4</data></edge>\n",
+                              TWO_WEIGHT_KEYS),
+       "line 7, <edge source=\"1\" target=\"2\">: \"weight\" is given twice (key d1)"},
+      {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"1\" target=\"2\"/>\n",
+                              "<key id=\"d1\" for=\"edge\" attr.name=\"weight\"><default>1</default></key>\n"
+                              "<key id=\"d2\" for=\"all\" attr.name=\"weight\"><default>2</default></key>\n"),
+       "line 7, <edge source=\"1\" target=\"2\">: \"weight\" has two defaults (keys d1 and d2)"},
+      {Form::Graphml, Graphml("<node id=\"1\"><data key=\"n\">Eye</data><data key=\"n\">Ear</data></node>\n",
+                              "<key id=\"n\" for=\"node\" attr.name=\"name\"/>\n"),
+       "line 5, <node id=\"1\">: \"name\" is given twice (key n)"},
+      // Entities: none but XML's own is expanded, so none other is taken.
+      {Form::Graphml, "<?xml version=\"1.0\"?>\n<!DOCTYPE graphml [<!ENTITY eye \"Left eye\">]>\n" + Graphml("<node id=\"1\"/>\n").substr(22),
+       "line 2, <!DOCTYPE>: a DOCTYPE that declares entities; GraphML has none"},
+      {Form::Graphml, Graphml("<node id=\"1\"><data key=\"d\">&eye;</data></node>\n", DESCRIPTION_KEY),
+       "line 5, <data key=\"d\">: '&eye;' is no entity of XML's own (&amp; &lt; &gt; &quot; &apos;)"},
+      {Form::Graphml, Graphml("<node id=\"&eye;\"/>\n"),
+       "line 4, <node id=\"&eye;\">: '&eye;' is no entity of XML's own (&amp; &lt; &gt; &quot; &apos;)"},
       {Form::Graphml, Graphml(NODES_1_2 + "<edge source=\"2\" target=\"2\"/>\n"), "line 5, <edge source=\"2\" target=\"2\">: a link of node 2 to itself"},
       {Form::Graphml, Graphml("<node id=\"a\"/><node id=\"b\"/>\n<edge source=\"a\" target=\"b\"/>\n<edge source=\"a\" target=\"b\"/>\n"),
        "line 6, <edge source=\"a\" target=\"b\">: node 'a' links to node 'b' twice"},
@@ -150,12 +218,28 @@ TEST(ExchangeRefusals, NameThePlaceAndTheReason) {
        "line 5, <data key=\"k\">: /targets/0: no \"slot\""},
 
       // CSV edge lists and node lists.
-      {Form::Csv, "", "edges.csv: no header line"},
+      {Form::Csv, "", "edges.csv: no links"},
+      {Form::Csv, "\r\n \n", "edges.csv: no links"},
+      {Form::Csv, "from,to\r\n", "edges.csv: line 1: a header and no links"},
+      {Form::Csv, "from,to\r", "edges.csv: line 1: a header and no links"},
+      {Form::Csv, "from,to,value\n1,2\n", "edges.csv: line 2: 2 fields where line 1 has 3"},
+      {Form::Csv, "1;2;0,5\n2;3;1;x\n", "edges.csv: line 2: 4 fields where line 1 has 3"},
+      {Form::Csv, "from,to\n1,2\n", "nodes.csv: line 3: 1 field where line 1 has 2", "number,description\n1,a\n2\n"},
+      // A first line that names no column but holds a number: a header, or a link?
+      {Form::Csv, "Eye,Motor,0.5\nMotor,Lamp,1\n", "edges.csv: line 1: neither a header (it names no column) nor a row of numbers"},
+      {Form::Csv, "from,to\n1,2\n", "nodes.csv: line 1: neither a header (it names no column) nor a row of numbers", "3,Third\n"},
+      {Form::Csv, "from;to;value\n1;2;1.234,5\n", "edges.csv: line 2: value '1.234,5' is not a number"},
+      {Form::Csv, "from,to\n\xFF,2\n", "edges.csv: line 2: the node id is not UTF-8 text"},
+      {Form::Csv, "from,to\n" + std::string(1025, 'n') + ",b\n", "edges.csv: line 2: the node id is longer than 1024 bytes"},
+      {Form::Csv, "from,to\r1,\"2\r\r", "edges.csv: line 2: a quoted field does not end"},
+      {Form::Csv, "from,to,value\n1,2," + std::string(100, '9') + "\n",
+       "edges.csv: line 2: value " + std::string(64, '9') + "... is not a finite single"},
       {Form::Csv, "from,weight\n1,2\n", "edges.csv: line 1: the header names a from column and a to column, or neither"},
       {Form::Csv, "from,to\n1,\"2\n", "edges.csv: line 2: a quoted field does not end"},
       {Form::Csv, "from,to\n1,2\"x\"\n", "edges.csv: line 2: a quote inside a field that is not quoted"},
       {Form::Csv, "from,to\n1,\"2\"x\n", "edges.csv: line 2: text after the closing quote of a field"},
-      {Form::Csv, "from,to\n\n1\n", "edges.csv: line 3: no to field"},
+      {Form::Csv, "from,to\n\n1,2\n3\n", "edges.csv: line 4: 1 field where line 1 has 2"},
+      {Form::Csv, "x\n1\n", "edges.csv: line 2: no to field"},
       {Form::Csv, "from,to\n ,2\n", "edges.csv: line 2: an empty from field"},
       {Form::Csv, "from,to,value\r\n1,2,x\r\n", "edges.csv: line 2: value 'x' is not a number"},
       {Form::Csv, "from,to,value\n1,2,1e39\n", "edges.csv: line 2: value 1e39 is not a finite single"},

@@ -3,11 +3,14 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "network/network.h"
 #include "support/network_builder.h"
 #include "tool/csv_format.h"
 #include "tool/graphml_format.h"
+#include "tool/json_format.h"
 #include "tool/network_document.h"
 
 namespace korvale::testing {
@@ -100,6 +103,123 @@ TEST(ForeignInputs, GraphmlOfAnotherToolIsNumberedInFileOrder) {
   EXPECT_EQ(network.Value(2, 1), -0.125f);
   EXPECT_EQ(network.Value(1, 2), 1.5f);
   EXPECT_FALSE(network.InUse(3));
+}
+
+// Every link of a network (from, to, value) by node and slot, and the descriptions of its nodes.
+using Links = std::vector<std::tuple<int, int, float>>;
+Links LinksOf(const Network& network) {
+  Links links;
+  for (int n : network.NodesInUse())
+    for (const auto [slot, t] : network.Targets(n)) links.emplace_back(n, t, network.Value(n, t));
+  return links;
+}
+std::vector<std::string> DescriptionsOf(const Network& network) {
+  std::vector<std::string> descriptions;
+  for (int n : network.NodesInUse()) descriptions.push_back(std::to_string(n) + " " + TextOf(network, n));
+  return descriptions;
+}
+
+TEST(ForeignInputs, EdgeListsInTheFormsToolsAndSpreadsheetsWrite) {
+  struct Case {
+    const char* what;
+    std::string edges;
+    std::optional<std::string> nodes;
+    Links links;
+    std::vector<std::string> descriptions;
+  };
+  const std::vector<Case> cases = {
+      {"no header: its first line is a link", "1,2,3\n2,3,0.5\n", std::nullopt, {{1, 2, 3.0f}, {2, 3, 0.5f}}, {"1 ", "2 ", "3 "}},
+      {"semicolons and decimal commas", "from;to;value\r\n1;2;0,5\r\n2;3;-1,25\r\n2;1;2.5\r\n", std::nullopt,
+       {{1, 2, 0.5f}, {2, 3, -1.25f}, {2, 1, 2.5f}}, {"1 ", "2 ", "3 "}},
+      {"tabs and a decimal comma, no header", "7\t3\t0,125\n", std::nullopt, {{7, 3, 0.125f}}, {"3 ", "7 "}},
+      {"bare CR line ends", "from,to,value\r1,2,0.5\r\r2,3,1\r", std::nullopt, {{1, 2, 0.5f}, {2, 3, 1.0f}}, {"1 ", "2 ", "3 "}},
+      {"blanks after the commas: as many tabs as commas, the comma first", "from,\tto,\tvalue\n1,\t2,\t.5\n", std::nullopt,
+       {{1, 2, 0.5f}}, {"1 ", "2 "}},
+      {"a quoted semicolon in a semicolon list", "Source;Target;Weight\n\"Eye; left\";Lamp;1,5\n", std::nullopt,
+       {{1, 2, 1.5f}}, {"1 Eye; left", "2 Lamp"}},
+      {"a blank field in a first line of numbers", "1,2,\n2,1,4\n", std::nullopt, {{1, 2, 0.0f}, {2, 1, 4.0f}}, {"1 ", "2 "}},
+      {"a node list of its own separator, no header", "from,to\r\nEye,Lamp\r\n", "1;3\r\n",
+       {{2, 3, 0.0f}}, {"1 3", "2 Eye", "3 Lamp"}},
+  };
+  for (const Case& c : cases) {
+    const Network network = FromCsv(c.edges, c.nodes);
+    EXPECT_EQ(LinksOf(network), c.links) << c.what;
+    EXPECT_EQ(DescriptionsOf(network), c.descriptions) << c.what;
+  }
+}
+
+TEST(ForeignInputs, GraphmlOfNetworkxWithWeightsOfTwoTypesKeepsEveryValue) {
+  // As networkx writes a graph whose weights are whole numbers on some edges, fractions on others.
+  const Network network = NetworkOfDocument(DocumentOfGraphml(R"(<?xml version='1.0' encoding='utf-8'?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns"><key id="d3" for="edge" attr.name="weight" attr.type="double"/>
+<key id="d2" for="edge" attr.name="weight" attr.type="long"/>
+<key id="d1" for="node" attr.name="label" attr.type="string"/>
+<key id="d0" for="node" attr.name="name" attr.type="string"/>
+<key id="d4" for="node" attr.name="description" attr.type="string"/>
+<graph edgedefault="directed"><node id="1">
+  <data key="d0">Eye &amp; ear</data>
+  <data key="d1">passed over: the name comes first</data>
+</node>
+<node id="2"><data key="d1">Two</data></node>
+<node id="3"><data key="d0">passed over</data><data key="d4">Own</data></node>
+<node id="4"/>
+<edge source="1" target="2"><data key="d2">3</data></edge>
+<edge source="2" target="3"><data key="d3">0.5</data></edge>
+<edge source="3" target="4"/>
+</graph></graphml>)"));
+  EXPECT_EQ(LinksOf(network), (Links{{1, 2, 3.0f}, {2, 3, 0.5f}, {3, 4, 0.0f}}));
+  EXPECT_EQ(DescriptionsOf(network), (std::vector<std::string>{"1 Eye & ear", "2 Two", "3 Own", "4 "}));
+}
+
+TEST(ForeignInputs, NodeLinkDataOfNetworkx) {
+  struct Case {
+    const char* what;
+    std::string json;
+    Links links;
+    std::vector<std::string> descriptions;
+  };
+  const std::vector<Case> cases = {
+      {"names, labels and ids for descriptions",
+       R"({"directed": true, "multigraph": false, "graph": {"name": "G", "pos": [[1, [2]]]},
+          "nodes": [{"name": "Eye", "id": "a"}, {"label": "Lamp", "id": "b"}, {"id": "c", "colour": {"r": 1}}],
+          "links": [{"weight": 1.5, "source": "a", "target": "b"}, {"source": "b", "target": "c", "weight": -2}]})",
+       {{1, 2, 1.5f}, {2, 3, -2.0f}}, {"1 Eye", "2 Lamp", "3 c"}},
+      {"node numbers for ids, the links as edges, one without a weight",
+       R"({"directed": true, "nodes": [{"id": 9}, {"id": 4}], "edges": [{"source": 9, "target": 4}, {"source": 4, "target": 9, "weight": 7}]})",
+       {{4, 9, 7.0f}, {9, 4, 0.0f}}, {"4 ", "9 "}},
+      {"a value before a weight",
+       R"({"directed": true, "nodes": [{"id": 1}, {"id": 2}], "links": [{"source": 1, "target": 2, "weight": 7, "value": 0.25}]})",
+       {{1, 2, 0.25f}}, {"1 ", "2 "}},
+  };
+  for (const Case& c : cases) {
+    const Network network = NetworkOfDocument(DocumentOfJson(c.json));
+    EXPECT_EQ(LinksOf(network), c.links) << c.what;
+    EXPECT_EQ(DescriptionsOf(network), c.descriptions) << c.what;
+  }
+}
+
+TEST(ForeignInputs, JsonPassedOverIsNeverKept) {
+  // A member nobody reads, however deep or long, and "directed" in a file that gives its version.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const Network network = NetworkOfDocument(DocumentOfJson(
+      "{\"version\": 1, \"directed\": false, \"extra\": " + deep + ", \"nodes\": [{\"number\": 2, \"x\": " + deep +
+      ", \"x\": 1}], \"links\": []}"));
+  EXPECT_EQ(DescriptionsOf(network), (std::vector<std::string>{"2 "}));
+}
+
+TEST(ForeignInputs, TheNodeListOfTheNetworkReadsBackItsDescriptions) {
+  Network network;
+  LinkNodes(network, 1, 1, 4, 0.5f);
+  network.Describe(1, "Motor, left \"fast\"");
+  network.Describe(4, "  indented; with a tab\x09");
+  UseNode(network, 7);
+  network.Describe(7, "");
+  const NetworkDocument document = DocumentOfNetwork(network);
+  const std::string nodes = NodeListCsv(document);
+  EXPECT_EQ(nodes, "number,description\r\n1,\"Motor, left \"\"fast\"\"\"\r\n4,  indented; with a tab\xE2\x97\x8B\r\n7,\r\n");
+  const Network back = FromCsv(EdgeListCsv(document), nodes);
+  EXPECT_EQ(DescriptionsOf(back), DescriptionsOf(network));
+  EXPECT_EQ(LinksOf(back), LinksOf(network));
 }
 
 TEST(ForeignInputs, EdgeListOfTheNetworkLeavesOutAllButTheLinks) {

@@ -1,5 +1,7 @@
 // A network file out to JSON and GraphML and back, to the byte; the JSON form as it is written.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 
 #include <cfloat>
 #include <fstream>
@@ -123,6 +125,30 @@ TEST(NetworkExchange, WritesTheNetworkAsJson) {
   }
 }
 )");
+}
+
+TEST(NetworkExchange, DescriptionsReadBackTheSameWithOtherParsers) {
+  // Text a writer must escape: for JSON the backslash and the quote, for XML &, < and >; and
+  // code page 437 letters, which become several bytes of UTF-8.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"C:\\net\\eye \"left\"", "C:\\net\\eye \"left\""},
+      {"Tom & Jerry <cats> ]]> &amp;", "Tom & Jerry <cats> ]]> &amp;"},
+      {"\\u0041 \x82\xB1", "\\u0041 \xC3\xA9\xE2\x96\x92"},
+      {"/* */ '' \x01", "/* */ '' \xE2\x98\xBA"},
+  };
+  for (const auto& [bytes, text] : cases) {
+    Network network;
+    UseNode(network, 3);
+    network.Describe(3, bytes);
+    const NetworkDocument document = DocumentOfNetwork(network);
+    const nlohmann::json json = nlohmann::json::parse(NetworkJson(document));
+    EXPECT_EQ(json.at("nodes").at(0).at("description").get<std::string>(), text);
+    pugi::xml_document xml;
+    const std::string graphml = NetworkGraphml(document);
+    ASSERT_TRUE(xml.load_string(graphml.c_str())) << graphml;
+    const pugi::xml_node node = xml.child("graphml").child("graph").child("node");
+    EXPECT_EQ(std::string(node.find_child_by_attribute("data", "key", "description").text().get()), text);
+  }
 }
 
 TEST(NetworkExchange, ImportsHandWrittenJsonAsTheCommandsWouldBuildIt) {
