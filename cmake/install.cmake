@@ -1,6 +1,7 @@
 # Installation and the Debian package: both programs, their manual pages and that of the network
-# file (with the release's version and date, compressed) and the documentation folder: README, the
-# licence as the copyright file, the changelog and the sample network DEMO as an example.
+# file (with the release's version and date, compressed), their Bash completion and the
+# documentation folder: README, the licence as the copyright file, the changelog and the sample
+# network DEMO as an example.
 include(GNUInstallDirs)
 
 find_program(KORVALE_GZIP gzip REQUIRED)
@@ -74,6 +75,30 @@ if(TARGET korvale-net)
   install(TARGETS korvale-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/doc/korvale-net.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+# Bash completion for both programs, in bash-completion's folder: the completionsdir its
+# pkg-config file names, with this installation's data folder for bash-completion's own (so that
+# it lies under the prefix: /usr/share/bash-completion/completions for the package), else
+# share/bash-completion/completions under the prefix. bash-completion loads a program's script
+# from there the first time the program is completed.
+set(KORVALE_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+execute_process(
+  COMMAND ${PKG_CONFIG_EXECUTABLE} --define-variable=prefix=${CMAKE_INSTALL_PREFIX}
+          --define-variable=datadir=${CMAKE_INSTALL_FULL_DATADIR} --variable=completionsdir bash-completion
+  OUTPUT_VARIABLE completions_dir
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET
+  RESULT_VARIABLE completions_found)
+if(completions_found EQUAL 0 AND IS_ABSOLUTE "${completions_dir}")
+  file(RELATIVE_PATH completions_dir ${CMAKE_INSTALL_PREFIX} ${completions_dir})
+  if(NOT completions_dir MATCHES "^\\.\\./" AND NOT completions_dir STREQUAL "")
+    set(KORVALE_COMPLETIONS_DIR ${completions_dir})
+  endif()
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/completion/korvale DESTINATION ${KORVALE_COMPLETIONS_DIR})
+if(TARGET korvale-net)
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/korvale-net DESTINATION ${KORVALE_COMPLETIONS_DIR})
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
