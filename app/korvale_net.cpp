@@ -10,9 +10,11 @@
 //   korvale-net help [COMMAND]
 //   korvale-net --help | --version
 //
-// This is the dispatcher: each command is a NetCommand of its own file in tool/commands/. Every
-// network file is read by the program's own reader (menu command 10) and written as menu command
-// 11 writes one. Exit status: 0 when the command ran, 1 when its output could not be written, 2 for
+// This is the dispatcher: each command is a NetCommand of its own file in tool/commands/, its help
+// laid out within 80 columns here, its command line checked here against its options and the
+// operands its synopsis names. Every network file is read by the program's own reader (menu
+// command 10; standard input and pipes by the same rules) and written as menu command 11 writes
+// one. Exit status: 0 when the command ran, 1 when its output could not be written, 2 for
 // a bad command line or bad input (a file, a node number).
 #include <getopt.h>
 

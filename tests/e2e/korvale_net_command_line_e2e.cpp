@@ -345,8 +345,11 @@ TEST_F(KorvaleNetCommandLineTest, MistypedNamesAndSurplusOperandsAreNamed) {
     EXPECT_EQ(run.err, "korvale-net: " + c.error + "\n");
     EXPECT_EQ(run.out, "");
   }
-  // K of --strongest as the operand after it is no surplus.
+  // K of --strongest as the operand after it is no surplus; help asked for is shown.
   EXPECT_EQ(KorvaleNet({"paths", file, "1", "4", "--strongest", "2"}).status, 0);
+  const ToolRun help = KorvaleNet({"check", file, "NET2", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, ::testing::StartsWith("Usage: korvale-net check FILE\n"));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ Arguments ParseArguments(std::string_view command, std::span<char* const> args, 
   for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
 
   const std::size_t allowed = operands.size() + parsed.followed_by.size();
-  if (parsed.operands.size() > allowed) {
+  if (parsed.operands.size() > allowed && !parsed.help) {
     std::string surplus, taken;
     for (std::size_t i = allowed; i < parsed.operands.size(); ++i)
       surplus += (surplus.empty() ? "'" : ", '") + parsed.operands[i] + "'";

@@ -59,7 +59,7 @@ struct Arguments {
 // near one of the command's says which («unknown option --limt (did you mean --limit?)»).
 // operands names those the command takes («FILE», «FROM», «TO»); more are refused as too many,
 // naming the surplus, unless each extra one follows an option of optional value (followed_by),
-// which the command may take for its value.
+// which the command may take for its value, or help is asked for.
 Arguments ParseArguments(std::string_view command, std::span<char* const> args, std::span<const OptionRule> rules,
                          std::span<const std::string> operands);
 
