@@ -2,9 +2,12 @@
 
 #include <getopt.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "korvale_version.h"
+#include "text/near_names.h"
 
 namespace korvale {
 namespace {
@@ -16,6 +19,17 @@ CommandLine Refusal(std::string reason) {
   refused.action = CommandLine::Action::Refuse;
   refused.refusal = reason.append(" (").append(USAGE).append(")");
   return refused;
+}
+
+// «; did you mean '--help'?» for an unknown long option near one of the program's, else "".
+std::string Meant(std::string_view argument) {
+  constexpr std::string_view OPTIONS[] = {"help", "version"};
+  if (!argument.starts_with("--")) return "";
+  const std::string_view name = argument.substr(2, argument.substr(2).find('='));
+  const std::vector<std::string_view> near = NearNames(name, OPTIONS);
+  if (near.empty()) return "";
+  std::string meant = "; did you mean '--";
+  return meant.append(near.front()).append("'?");
 }
 
 }  // namespace
@@ -36,7 +50,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
     // '?': optopt is the short option not known, the long option given a value, or 0 for a long
     // option not known (the argument just passed).
     const std::string_view argument = argv[optind - 1];
-    if (optopt == 0) return Refusal(std::string("unknown option '").append(argument).append("'"));
+    if (optopt == 0) return Refusal(std::string("unknown option '").append(argument).append("'").append(Meant(argument)));
     if (argument.starts_with("--")) {
       const std::string_view name = argument.substr(0, argument.find('='));
       return Refusal(std::string("option '").append(name).append("' takes no value"));
@@ -45,7 +59,11 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   }
   CommandLine run;
   if (optind < argc) run.file = argv[optind++];
-  if (optind < argc) return Refusal("one network file at most");
+  if (optind < argc) {
+    std::string surplus;
+    for (; optind < argc; ++optind) surplus.append(surplus.empty() ? "'" : ", '").append(argv[optind]).append("'");
+    return Refusal("too many operands: " + surplus + "; one network file at most");
+  }
   return run;
 }
 

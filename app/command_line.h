@@ -17,7 +17,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Options may be abbreviated (--vers) and stand
-// anywhere; «--» ends them. One FILE at most.
+// anywhere; «--» ends them. One FILE at most. A refused long option near one of the program's
+// names it («did you mean '--help'?»); surplus operands are named as too many.
 CommandLine ParseCommandLine(int argc, char* argv[]);
 
 // The text of --help, ending with a line end. --version shows VersionText("korvale")

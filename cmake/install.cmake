@@ -1,6 +1,7 @@
 # Installation and the Debian package: both programs, their manual pages and that of the network
-# file (with the release's version and date, compressed) and the documentation folder: README, the
-# licence as the copyright file, the changelog and the sample network DEMO as an example.
+# file (with the release's version and date, compressed), their Bash completion and the
+# documentation folder: README, the licence as the copyright file, the changelog and the sample
+# network DEMO as an example.
 include(GNUInstallDirs)
 
 find_program(KORVALE_GZIP gzip REQUIRED)
@@ -19,8 +20,29 @@ function(korvale_compressed source)
   set(compressed_docs ${compressed_docs} ${compressed} PARENT_SCOPE)
 endfunction()
 
+# Bash completion for both programs, in bash-completion's folder: the completionsdir its
+# pkg-config file names, with this installation's data folder for bash-completion's own (so that
+# it lies under the prefix: /usr/share/bash-completion/completions for the package), else
+# share/bash-completion/completions under the prefix. bash-completion loads a program's script
+# from there the first time the program is completed.
+set(KORVALE_COMPLETIONS_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+execute_process(
+  COMMAND ${PKG_CONFIG_EXECUTABLE} --define-variable=prefix=${CMAKE_INSTALL_PREFIX}
+          --define-variable=datadir=${CMAKE_INSTALL_FULL_DATADIR} --variable=completionsdir bash-completion
+  OUTPUT_VARIABLE completions_dir
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET
+  RESULT_VARIABLE completions_found)
+if(completions_found EQUAL 0 AND IS_ABSOLUTE "${completions_dir}")
+  file(RELATIVE_PATH completions_dir ${CMAKE_INSTALL_PREFIX} ${completions_dir})
+  if(NOT completions_dir MATCHES "^\\.\\./" AND NOT completions_dir STREQUAL "")
+    set(KORVALE_COMPLETIONS_DIR ${completions_dir})
+  endif()
+endif()
+set(KORVALE_FULL_COMPLETIONS_DIR ${CMAKE_INSTALL_PREFIX}/${KORVALE_COMPLETIONS_DIR})
+
 # The manual pages are templates, doc/NAME.in, filled in with the release's version and date and
-# the documentation folder of this installation.
+# the documentation and completion folders of this installation.
 set(manual_pages korvale.1 korvale-net.1 korvale.5)
 foreach(page IN LISTS manual_pages)
   configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${PROJECT_BINARY_DIR}/doc/${page} @ONLY)
@@ -30,15 +52,17 @@ configure_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/cha
 korvale_compressed(${PROJECT_BINARY_DIR}/doc/changelog)
 
 # The source tree holds each page filled in too (doc/NAME, readable with `man ./doc/korvale.1`),
-# in the package's form: the documentation folder /usr/share/doc/korvale. The build checks that
-# they are the templates filled in for this release, and fails when one is not; the target
-# korvale_manual_pages writes them. It checks rather than writes because a build must leave the
-# source tree alone: the tree may be read-only (a packager's unpacked source), several build
-# folders (the presets, the package) build from one tree at once and would race to write the
-# same files, and a file changed by a build would show up as a change nobody made. A new release
-# in doc/changelog thus fails the build until its pages are written and committed with it.
+# in the package's form: the documentation folder /usr/share/doc/korvale, the completion folder
+# /usr/share/bash-completion/completions. The build checks that they are the templates filled in
+# for this release, and fails when one is not; the target korvale_manual_pages writes them. It
+# checks rather than writes because a build must leave the source tree alone: the tree may be
+# read-only (a packager's unpacked source), several build folders (the presets, the package)
+# build from one tree at once and would race to write the same files, and a file changed by a
+# build would show up as a change nobody made. A new release in doc/changelog thus fails the
+# build until its pages are written and committed with it.
 function(korvale_source_page page)
   set(CMAKE_INSTALL_FULL_DOCDIR /usr/share/doc/${PROJECT_NAME})
+  set(KORVALE_FULL_COMPLETIONS_DIR /usr/share/bash-completion/completions)
   configure_file(${PROJECT_SOURCE_DIR}/doc/${page}.in ${PROJECT_BINARY_DIR}/doc/source/${page} @ONLY)
 endfunction()
 set(source_pages)
@@ -74,6 +98,11 @@ if(TARGET korvale-net)
   install(TARGETS korvale-net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/doc/korvale-net.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+install(FILES ${PROJECT_SOURCE_DIR}/completion/korvale DESTINATION ${KORVALE_COMPLETIONS_DIR})
+if(TARGET korvale-net)
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/korvale-net DESTINATION ${KORVALE_COMPLETIONS_DIR})
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

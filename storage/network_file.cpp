@@ -20,11 +20,13 @@ constexpr int LINK_VALUE_NUMBERS = RECORD_LINES * RECORD_ITEMS;          // 5100
 constexpr int FILE_NUMBERS = LINK_VALUE_NUMBERS + NODE_LIMIT;            // 5150
 
 // The lines of a file in order, each without its line end: of bytes in memory, or pulled from an
-// open file a chunk at a time, no further than the line asked for, and refused where that line
-// goes on past NETWORK_FILE_SIZE_LIMIT bytes. Either way the file ends at its first 0x1A byte.
+// open file a chunk at a time, no further than the line asked for. Those of a file, and those of
+// a stream's first bytes (limited), are refused where a line goes on past NETWORK_FILE_SIZE_LIMIT
+// bytes. Either way the file ends at its first 0x1A byte.
 class Lines {
  public:
-  explicit Lines(std::string_view bytes) : text_(bytes.substr(0, bytes.find(END_OF_FILE_BYTE))) {}
+  explicit Lines(std::string_view bytes, bool limited = false)
+      : text_(bytes.substr(0, bytes.find(END_OF_FILE_BYTE))), limited_(limited) {}
   explicit Lines(InputFile& file) : file_(&file), limited_(true) {}
 
   // Whether the file holds no further line.
@@ -270,6 +272,11 @@ std::string NetworkFileBytes(const Network& network) {
 
 Network ParseNetworkFile(std::string_view bytes) {
   Lines lines(bytes);
+  return Network::FromTables(ParseLines(lines));
+}
+
+Network ParseNetworkStream(std::string_view first_bytes) {
+  Lines lines(first_bytes.substr(0, NETWORK_STREAM_READ), true);
   return Network::FromTables(ParseLines(lines));
 }
 

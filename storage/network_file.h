@@ -90,6 +90,15 @@ class NetworkFileFault : public StepFailure {
 // The network of a whole file's bytes, every line read and checked. Throws NetworkFileFault.
 Network ParseNetworkFile(std::string_view bytes);
 
+// How much of a stream (standard input, a pipe) is read to parse it as a network file: the limit
+// and one byte beyond, enough to refuse what goes on past it.
+inline constexpr std::size_t NETWORK_STREAM_READ = NETWORK_FILE_SIZE_LIMIT + 1;
+
+// The network of a stream's first bytes, read once into memory, at most NETWORK_STREAM_READ of
+// them: refused where ReadNetworkFile would refuse a file of the stream's bytes, also where its
+// lines go on past NETWORK_FILE_SIZE_LIMIT. Throws NetworkFileFault.
+Network ParseNetworkStream(std::string_view first_bytes);
+
 class InputFile;  // storage/disk_file.h
 
 // Reads a network file from an open file, no further than the file can reach, and parses it.

@@ -3,38 +3,42 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "storage/disk_file.h"
 
 namespace korvale {
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::string ReadInputText(const std::string& path) {
-  const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InputTextError(InputName(path) + ": " + std::strerror(errno));
+std::string ReadAtMost(int fd, std::size_t most, const std::string& name, std::optional<char> end) {
   std::string bytes;
   char buffer[65536];
-  int error = 0;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() < most) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      error = errno;
-      break;
+      throw InputTextError(name + ": " + std::strerror(errno));
     }
-    if (bytes.size() + static_cast<std::size_t>(got) > INPUT_LIMIT) {
-      error = -1;
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+    const std::size_t mark = end ? chunk.find(*end) : std::string_view::npos;
+    bytes.append(chunk.substr(0, mark == std::string_view::npos ? chunk.size() : mark + 1));
+    if (mark != std::string_view::npos) break;
   }
-  if (!standard_input) ::close(fd);
-  if (error == -1)
+  return bytes;
+}
+
+std::string ReadInputText(const std::string& path) {
+  const bool standard_input = path == "-";
+  const Descriptor opened(standard_input ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!standard_input && !opened.valid()) throw InputTextError(InputName(path) + ": " + std::strerror(errno));
+  const std::string bytes = ReadAtMost(standard_input ? STDIN_FILENO : opened.get(), INPUT_LIMIT + 1, InputName(path));
+  if (bytes.size() > INPUT_LIMIT)
     throw InputTextError(InputName(path) + ": larger than 16 MiB, more than any network needs");
-  if (error != 0) throw InputTextError(InputName(path) + ": " + std::strerror(error));
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,5 +25,10 @@ std::string InputName(const std::string& path);
 
 // Every byte of the input, at most INPUT_LIMIT. Throws InputTextError.
 std::string ReadInputText(const std::string& path);
+
+// The bytes of an open descriptor from where it stands, up to its end, to most bytes or to the
+// first end byte (kept) when one is given, whichever comes first; the descriptor stays open. A
+// failed read throws InputTextError naming the input by name.
+std::string ReadAtMost(int fd, std::size_t most, const std::string& name, std::optional<char> end = std::nullopt);
 
 }  // namespace korvale

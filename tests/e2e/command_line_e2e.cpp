@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "e2e/isolated_environment.h"
 #include "e2e/terminal_session.h"
+#include "e2e/wide_lines.h"
 #include "korvale_version.h"
 #include "network/network.h"
 #include "storage/network_file.h"
@@ -94,6 +96,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsNeedNoTerminal) {
   EXPECT_TRUE(help.out.starts_with("Usage: korvale [FILE]\n")) << help.out;
   for (const char* topic : {"--version", "Backspace", "eight characters", "lp(1)", "LPDEST", "Report problems to"})
     EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+  EXPECT_THAT(WideLines(help.out), ::testing::IsEmpty());  // the 80 columns the program needs
   const std::string version = "korvale (KORVALE) " + std::string(KORVALE_VERSION) + "\n";
 
   struct Case {
@@ -114,7 +117,10 @@ TEST(CommandLine, HelpVersionAndUnknownOptionsNeedNoTerminal) {
       {{"--bogus=1", "--help"}, 2, "", "korvale: unknown option '--bogus=1'" + USAGE},
       {{"-x"}, 2, "", "korvale: unknown option '-x'" + USAGE},
       {{"--version=2"}, 2, "", "korvale: option '--version' takes no value" + USAGE},
-      {{"NET1", "NET2"}, 2, "", "korvale: one network file at most" + USAGE},
+      {{"NET1", "NET2"}, 2, "", "korvale: too many operands: 'NET2'; one network file at most" + USAGE},
+      {{"NET1", "--", "NET2", "-x"}, 2, "", "korvale: too many operands: 'NET2', '-x'; one network file at most" + USAGE},
+      {{"--hlep"}, 2, "", "korvale: unknown option '--hlep'; did you mean '--help'?" + USAGE},
+      {{"--verison=1"}, 2, "", "korvale: unknown option '--verison=1'; did you mean '--version'?" + USAGE},
   };
   for (const Case& c : cases) {
     std::string shown;

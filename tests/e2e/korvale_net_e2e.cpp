@@ -1,5 +1,7 @@
 // korvale-net run as a program on network files saved by the program's own writer.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -166,7 +168,13 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
   const std::string file = Save(Diamond());
   std::ofstream(dir_ / "TEXT") << "not a network\r\n";
   // Names that lead to what no network file is, or to more than one can hold.
-  ASSERT_EQ(::mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir_ / "SOCKET").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   fs::create_symlink("/dev/zero", dir_ / "ZERO");
   std::ofstream(dir_ / "HUGE").close();
   fs::resize_file(dir_ / "HUGE", std::uintmax_t{1} << 30);
@@ -200,10 +208,10 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
       {{"dot"}, "dot needs FILE"},
       {{"dot", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
       {{"dot", (dir_ / "TEXT").string()}, "not a network file: line 2"},
-      {{"check", file, file}, "check needs FILE"},
+      {{"check", file, file}, "too many operands: '" + file + "' (check takes FILE)"},
       {{"check", (dir_ / "NONE").string()}, "NONE: No such file or directory"},
       {{"check", file, "--fast"}, "unknown option --fast"},
-      {{"check", (dir_ / "FIFO").string()}, "FIFO: not a regular file (a FIFO)"},
+      {{"check", (dir_ / "SOCKET").string()}, "SOCKET: not a regular file (a socket)"},
       {{"paths", (dir_ / "ZERO").string(), "1", "4"}, "ZERO: not a regular file (a device)"},
       {{"check", (dir_ / "HUGE").string()}, "line 1: the file goes on past 1048576 bytes"},
   };
@@ -215,6 +223,7 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
     EXPECT_NE(run.err.find(c.error), std::string::npos) << joined << "\n" << run.err;
     EXPECT_EQ(run.out, "") << joined;
   }
+  ::close(socket);
 }
 
 TEST_F(KorvaleNetTest, HelpNamesEveryCommand) {

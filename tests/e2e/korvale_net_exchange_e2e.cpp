@@ -400,7 +400,9 @@ TEST_F(KorvaleNetExchangeTest, CommandLineMannersOfAGnuTool) {
       {{"--help"}, 0, "Usage: korvale-net COMMAND ARGUMENTS...\n", ""},
       {{"-h"}, 0, "Usage: korvale-net COMMAND ARGUMENTS...\n", ""},
       {{"export", "--help", "--bogus"}, 2, "", "korvale-net: unknown option --bogus; 'korvale-net export --help' shows the usage\n"},
-      {{"import", "--he"}, 0, "Usage: korvale-net import [--format json|graphml|csv] INPUT OUTPUT [--nodes NODES.csv]\n", ""},
+      {{"import", "--he"}, 0,
+       "Usage: korvale-net import [--format json|graphml|csv] INPUT OUTPUT\n"
+       "                          [--nodes NODES.csv]\n", ""},
       {{"--bogus"}, 2, "", "korvale-net: unknown option --bogus; 'korvale-net --help' shows the usage\n"},
       {{"-x", "check", file}, 2, "", "korvale-net: unknown option -x; 'korvale-net --help' shows the usage\n"},
       {{"check", file, "-q"}, 2, "", "korvale-net: unknown option -q; 'korvale-net check --help' shows the usage\n"},

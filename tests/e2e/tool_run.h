@@ -42,6 +42,8 @@ struct ToolRun {
 // /dev/null and standard output and error are files read back into the ToolRun.
 struct RunOptions {
   std::string input = "/dev/null";
+  int input_fd = -1;   // instead of the file: this descriptor (a pipe)
+  int third_fd = -1;   // open as descriptor 3 in the program (a pipe it may read as /dev/fd/3)
   int output_fd = -1;  // instead of the file: this descriptor (a pipe, /dev/full)
   int error_fd = -1;   // instead of the file: this descriptor (a terminal)
   bool ignore_sigpipe = false;
@@ -76,7 +78,8 @@ class ToolTest : public ::testing::Test {
     const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
-      const int in = ::open(options.input.c_str(), O_RDONLY);
+      const int in = options.input_fd >= 0 ? options.input_fd : ::open(options.input.c_str(), O_RDONLY);
+      if (options.third_fd >= 0 && (options.third_fd == 3 ? ::fcntl(3, F_SETFD, 0) : ::dup2(options.third_fd, 3)) < 0) ::_exit(126);
       const int out_fd = options.output_fd >= 0 ? options.output_fd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err_fd = options.error_fd >= 0 ? options.error_fd : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (in < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(126);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "network/network.h"
+#include "text/near_names.h"
 
 namespace korvale {
 namespace {
@@ -13,7 +14,8 @@ constexpr int FIRST_RULE = 256;
 
 }  // namespace
 
-Arguments ParseArguments(std::string_view command, std::span<char* const> args, std::span<const OptionRule> rules) {
+Arguments ParseArguments(std::string_view command, std::span<char* const> args, std::span<const OptionRule> rules,
+                         std::span<const std::string> operands) {
   std::vector<option> longs;
   for (std::size_t i = 0; i < rules.size(); ++i)
     longs.push_back({rules[i].name, rules[i].value, nullptr, FIRST_RULE + static_cast<int>(i)});
@@ -58,11 +60,35 @@ Arguments ParseArguments(std::string_view command, std::span<char* const> args, 
         if (rule.name != nullptr && std::string_view(rule.name).starts_with(stem))
           matches += (matches.empty() ? "--" : ", --") + std::string(rule.name);
       if (matches.find(',') != std::string::npos) throw UsageError("option " + name + " is ambiguous: " + matches);
-      throw UsageError("unknown option " + name);
+      std::vector<std::string_view> names;
+      for (const option& rule : longs)
+        if (rule.name != nullptr) names.emplace_back(rule.name);
+      throw UsageError("unknown option " + name + DidYouMean(stem, names, "--", ""));
     }
   }
   for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
+
+  const std::size_t allowed = operands.size() + parsed.followed_by.size();
+  if (parsed.operands.size() > allowed && !parsed.help) {
+    std::string surplus, taken;
+    for (std::size_t i = allowed; i < parsed.operands.size(); ++i)
+      surplus += (surplus.empty() ? "'" : ", '") + parsed.operands[i] + "'";
+    for (const std::string& operand : operands) taken += (taken.empty() ? "" : " ") + operand;
+    const std::string_view name = command.substr(command.rfind(' ') + 1);
+    throw UsageError("too many operands: " + surplus + " (" + std::string(name) + " takes " +
+                     (taken.empty() ? "none" : taken) + ")");
+  }
   return parsed;
+}
+
+std::string DidYouMean(std::string_view given, std::span<const std::string_view> names, std::string_view prefix,
+                       std::string_view quote) {
+  const std::vector<std::string_view> near = NearNames(given, names);
+  if (near.empty()) return "";
+  std::string meant = " (did you mean ";
+  for (std::size_t i = 0; i < near.size(); ++i)
+    meant.append(i == 0 ? "" : i + 1 == near.size() ? " or " : ", ").append(quote).append(prefix).append(near[i]).append(quote);
+  return meant + "?)";
 }
 
 std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t max) {

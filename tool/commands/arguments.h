@@ -55,8 +55,18 @@ struct Arguments {
 };
 
 // Splits a command's arguments into operands and options, in order, whatever POSIXLY_CORRECT says;
-// -h and --help set help. A fault is a UsageError naming the option.
-Arguments ParseArguments(std::string_view command, std::span<char* const> args, std::span<const OptionRule> rules);
+// -h and --help set help. A fault is a UsageError naming the option, and an unknown long option
+// near one of the command's says which («unknown option --limt (did you mean --limit?)»).
+// operands names those the command takes («FILE», «FROM», «TO»); more are refused as too many,
+// naming the surplus, unless each extra one follows an option of optional value (followed_by),
+// which the command may take for its value, or help is asked for.
+Arguments ParseArguments(std::string_view command, std::span<char* const> args, std::span<const OptionRule> rules,
+                         std::span<const std::string> operands);
+
+// « (did you mean 'paths'?)», « (did you mean --count or --limit?)» for a name near some of
+// names (text/near_names.h), each written as prefix and the name; else "".
+std::string DidYouMean(std::string_view given, std::span<const std::string_view> names, std::string_view prefix,
+                       std::string_view quote);
 
 // A whole decimal number without sign, at most max.
 std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t max);

@@ -2,28 +2,25 @@
 #include <cstdio>
 #include <string>
 
-#include "storage/network_file.h"
 #include "tool/commands/net_command.h"
 
 namespace korvale {
 namespace {
 
-// Reads the file as menu command 10 does. A fault in its contents is told as «FILE: line L:
-// reason» on standard error, with status 2.
+// Reads FILE as menu command 10 does (standard input and pipes as ReadNetwork reads them). A fault
+// in its contents is told as «FILE: line L: reason» on standard error, with status 2.
 int RunCheck(const Arguments& args) {
   if (args.operands.size() != 1) throw UsageError("check needs FILE");
   const std::string& path = args.operands[0];
   Network network;
   try {
-    network = ReadNetworkFile(path);
+    network = ReadNetwork(path);
   } catch (const NetworkFileFault& fault) {
-    std::fprintf(stderr, "%s: line %d: %s\n", path.c_str(), fault.line(), fault.reason().c_str());
+    std::fprintf(stderr, "%s: line %d: %s\n", InputName(path).c_str(), fault.line(), fault.reason().c_str());
     return EXIT_BAD_INPUT;
-  } catch (const StepFailure& failure) {
-    throw InputError(failure.what());
   }
   const int count = network.NodeCount();
-  WriteOut(path + ": a network of " + std::to_string(count) + (count == 1 ? " node\n" : " nodes\n"));
+  WriteOut(InputName(path) + ": a network of " + std::to_string(count) + (count == 1 ? " node\n" : " nodes\n"));
   return 0;
 }
 

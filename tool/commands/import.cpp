@@ -1,4 +1,7 @@
 // korvale-net import: a network file built from what another network tool or a spreadsheet wrote.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 
@@ -31,6 +34,17 @@ const ExchangeFormat& InputFormat(const Arguments& args, const std::string& inpu
   return guessed != nullptr && guessed->read != nullptr ? *guessed : *ExchangeFormatNamed("json");
 }
 
+// Refuses an OUTPUT that is an input itself, by any name (a link, another hard link, /dev/stdin
+// for «-»): the file, its device and inode, as cp compares them. Writing it would replace the
+// input.
+void RefuseOutputOverInput(const std::string& input, const std::string& output) {
+  struct stat written {}, read {};
+  if (output == "-" || ::stat(output.c_str(), &written) != 0) return;
+  if ((input == "-" ? ::fstat(STDIN_FILENO, &read) : ::stat(input.c_str(), &read)) != 0) return;
+  if (written.st_dev == read.st_dev && written.st_ino == read.st_ino)
+    throw InputError((input == "-" ? InputName(input) : "'" + input + "'") + " and '" + output + "' are the same file");
+}
+
 // Builds the network file OUTPUT from INPUT, after every check; a refused input writes nothing.
 int RunImport(const Arguments& args) {
   if (args.operands.size() != 2) throw UsageError("import needs INPUT OUTPUT");
@@ -38,6 +52,8 @@ int RunImport(const Arguments& args) {
   const std::string& output = args.operands[1];
   const ExchangeFormat& format = InputFormat(args, input);
   if (args.Has("nodes") && !format.takes_node_list) throw UsageError("--nodes goes with an edge list (--format csv)");
+  RefuseOutputOverInput(input, output);
+  if (args.Has("nodes")) RefuseOutputOverInput(args.Value("nodes"), output);
 
   Network network;
   try {
@@ -72,11 +88,12 @@ constexpr OptionRule IMPORT_OPTIONS[] = {{"format", required_argument}, {"nodes"
 const NetCommand IMPORT_COMMAND = {
     "import",
     "import [--format json|graphml|csv] INPUT OUTPUT [--nodes NODES.csv]",
-    "    Builds the network file OUTPUT (as menu command 11 saves one) from INPUT, - for\n"
-    "    standard input. The format is json unless --format or INPUT's ending (.graphml,\n"
-    "    .xml, .csv) says otherwise. --nodes gives an edge list the descriptions of its\n"
-    "    nodes (number,description). Input that is no network is refused with its place;\n"
-    "    then nothing is written.\n",
+    "    Builds the network file OUTPUT (as menu command 11 saves one) from INPUT:\n"
+    "    INPUT may be - for standard input, OUTPUT - for standard output, and OUTPUT\n"
+    "    is never an input itself. The format is json unless --format or INPUT's\n"
+    "    ending (.graphml, .xml, .csv) says otherwise. --nodes gives an edge list\n"
+    "    the descriptions of its nodes (number,description). Input that is no\n"
+    "    network is refused with its place; then nothing is written.\n",
     IMPORT_OPTIONS,
     RunImport,
 };

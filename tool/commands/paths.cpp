@@ -122,7 +122,7 @@ int RunPaths(const Arguments& args) {
   const Network network = LoadedNetwork(path);
   for (const int node : {from, to})
     if (!network.InUse(node))
-      throw InputError("node " + std::to_string(node) + " is not in use in " + path);
+      throw InputError("node " + std::to_string(node) + " is not in use in " + InputName(path));
   if (count_only) {
     CountOnly(network, from, to, limit, form);
     return 0;
