@@ -3,7 +3,7 @@
 //
 //   korvale-net paths FILE FROM TO [--limit N] [--count] [--format text|tsv|json]
 //   korvale-net paths FILE FROM TO --strongest[=K] | --weakest[=K] [--format text|tsv|json]
-//   korvale-net export [--format json|graphml|csv|dot] FILE
+//   korvale-net export [--format json|graphml|csv|dot] FILE [--nodes NODES.csv]
 //   korvale-net import [--format json|graphml|csv] INPUT OUTPUT [--nodes NODES.csv]
 //   korvale-net dot FILE
 //   korvale-net check FILE
