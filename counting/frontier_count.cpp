@@ -187,8 +187,10 @@ struct Step {
   int before = 0;
   int in_count = 0;
   int out_count = 0;
-  std::array<Choice, FRONTIER_WIDTH> in{};   // links from frontier nodes to the node
-  std::array<Choice, FRONTIER_WIDTH> out{};  // links from the node to frontier nodes
+  // Links from frontier nodes to the node and from the node to frontier nodes; in a sweep of links
+  // taken either way, every link of the node in `in`.
+  std::array<Choice, FRONTIER_WIDTH> in{};
+  std::array<Choice, FRONTIER_WIDTH> out{};
   int source = -1;  // the source's position, where it is in the frontier or swept now
   int sink = -1;
   // Per position: the codes it may hold once the step is done (a node with no link left to an
@@ -198,7 +200,7 @@ struct Step {
   std::array<std::int8_t, FRONTIER_WIDTH + 1> next{};
 };
 
-std::vector<Step> PlanSweep(const SweepNetwork& net, const SweepOrder& order) {
+std::vector<Step> PlanSweep(const SweepNetwork& net, const SweepOrder& order, bool either_way) {
   std::vector<Step> plan(static_cast<std::size_t>(net.size));
   std::array<int, FRONTIER_WIDTH + 1> frontier{};  // local nodes by position
   int width = 0;
@@ -217,10 +219,13 @@ std::vector<Step> PlanSweep(const SweepNetwork& net, const SweepOrder& order) {
     };
     for (int p = 0; p < width; ++p) {
       const int u = frontier[static_cast<std::size_t>(p)];
-      if ((net.into[static_cast<std::size_t>(v)] & LocalBit(u)) != 0)
+      const bool into = (net.into[static_cast<std::size_t>(v)] & LocalBit(u)) != 0;
+      const bool out = (net.out_of[static_cast<std::size_t>(v)] & LocalBit(u)) != 0;
+      if (either_way && (into || out))
+        step.in[static_cast<std::size_t>(step.in_count++)] = into ? choice(p, u, v) : choice(p, v, u);
+      else if (into)
         step.in[static_cast<std::size_t>(step.in_count++)] = choice(p, u, v);
-      if ((net.out_of[static_cast<std::size_t>(v)] & LocalBit(u)) != 0)
-        step.out[static_cast<std::size_t>(step.out_count++)] = choice(p, v, u);
+      if (out && !either_way) step.out[static_cast<std::size_t>(step.out_count++)] = choice(p, v, u);
     }
     swept |= LocalBit(v);
     int kept = 0;
@@ -237,8 +242,9 @@ std::vector<Step> PlanSweep(const SweepNetwork& net, const SweepOrder& order) {
         if (in_later) allowed |= 1u << UNTOUCHED;
       } else {
         allowed |= 1u << UNTOUCHED;
-        if (out_later) allowed |= WANTS_OUT;
-        if (in_later) allowed |= WANTS_IN;
+        // Taken either way, a piece's end may go on by any link left.
+        if (out_later || (either_way && in_later)) allowed |= WANTS_OUT;
+        if (in_later || (either_way && out_later)) allowed |= WANTS_IN;
       }
       step.allowed[static_cast<std::size_t>(p)] = allowed;
       step.next[static_cast<std::size_t>(p)] = static_cast<std::int8_t>(in_later || out_later ? kept++ : -1);
@@ -304,6 +310,59 @@ Joined Join(Codes& codes, int positions, int a, int b, const Step& step) {
     codes[static_cast<std::size_t>(start)] = NEW_PIECE;
     codes[static_cast<std::size_t>(end)] = NEW_PIECE + 1;
   }
+  return Joined::Yes;
+}
+
+// The same for a link taken either way, in a network where every link between two nodes other than
+// the source and the sink has its reverse in as many slots: a path crosses a piece one way or the
+// other, so a piece has two ends alike (PIECE + 2k both), not a start and an end, and its ways
+// count the paths that cross it either way. The sink's end is TAIL_START.
+Joined JoinEitherWay(Codes& codes, int positions, int a, int b, const Step& step) {
+  // What ends at each of the two: the piece from the source, that to the sink, a piece between
+  // frontier nodes with its other end, or nothing (the node is an end on its own).
+  enum class Side { Head, Tail, Open };
+  struct End {
+    Side side = Side::Open;
+    int other = -1;  // for an open end: where the piece's other end is
+    std::uint8_t code = UNTOUCHED;
+  };
+  const auto end_at = [&](int p, End& end) {
+    const std::uint8_t code = codes[static_cast<std::size_t>(p)];
+    end.code = code;
+    if (code == UNTOUCHED) {
+      end.side = p == step.source ? Side::Head : p == step.sink ? Side::Tail : Side::Open;
+      end.other = p;
+    } else if (code == HEAD_END) {
+      end.side = Side::Head;
+    } else if (code == TAIL_START) {
+      end.side = Side::Tail;
+    } else if (IsPieceStart(code)) {
+      int q = 0;
+      while (q < positions && (q == p || codes[static_cast<std::size_t>(q)] != code)) ++q;
+      end.other = q;
+    } else {
+      return false;  // DONE: entered and left
+    }
+    return true;
+  };
+  End first;
+  End second;
+  if (!end_at(a, first) || !end_at(b, second)) return Joined::No;
+  if (first.side == second.side && (first.side != Side::Open || (first.code == second.code && first.code != UNTOUCHED)))
+    return Joined::No;  // a loop, or two pieces from the source or to the sink
+  codes[static_cast<std::size_t>(a)] = DONE;
+  codes[static_cast<std::size_t>(b)] = DONE;
+  if (first.side != Side::Open && second.side != Side::Open) {
+    for (int p = 0; p < positions; ++p)
+      if (codes[static_cast<std::size_t>(p)] > DONE) return Joined::No;
+    return Joined::Path;
+  }
+  if (first.side != Side::Open) std::swap(first, second);
+  // first is open; second may be open too, or the piece from the source or to the sink.
+  codes[static_cast<std::size_t>(first.other)] = second.side == Side::Head   ? HEAD_END
+                                                 : second.side == Side::Tail ? TAIL_START
+                                                                              : NEW_PIECE;
+  if (second.side == Side::Open) codes[static_cast<std::size_t>(second.other)] = NEW_PIECE;
   return Joined::Yes;
 }
 
@@ -420,10 +479,15 @@ enum class SweepEnd { Counted, TooManyStates, Overflow };
 // No link taken: the ways stay as they are.
 constexpr Choice ONCE{0, 1, nullptr};
 
-// Sweeps the nodes in the plan's order; the paths found are added to `paths`.
-template <typename Counting>
+// Sweeps the nodes in the plan's order, links taken as they go or, where EitherWay, either way
+// (PlanSweep and JoinEitherWay); the paths found are counted into paths, and the states held after
+// each step into held.
+template <typename Counting, bool EitherWay>
 SweepEnd Sweep(const std::vector<Step>& plan, std::uint64_t state_limit, mpz_class& paths,
                std::vector<std::uint64_t>& held) {
+  const auto join = [](Codes& codes, int positions, int a, int b, const Step& step) {
+    return EitherWay ? JoinEitherWay(codes, positions, a, b, step) : Join(codes, positions, a, b, step);
+  };
   held.clear();
   using Value = typename Counting::Value;
   std::vector<std::pair<Key, Value>> states{{Key{}, Value{1}}};
@@ -439,7 +503,7 @@ SweepEnd Sweep(const std::vector<Step>& plan, std::uint64_t state_limit, mpz_cla
         Joined joined = Joined::Yes;
         if (i >= 0) {
           const Choice& choice = step.in[static_cast<std::size_t>(i)];
-          joined = Join(entered, positions, choice.position, step.before, step);
+          joined = join(entered, positions, choice.position, step.before, step);
           if (joined == Joined::No) continue;
           in_ways = Value{};
           if (!Counting::AddProduct(in_ways, ways, choice)) return SweepEnd::Overflow;
@@ -448,12 +512,17 @@ SweepEnd Sweep(const std::vector<Step>& plan, std::uint64_t state_limit, mpz_cla
             continue;
           }
         }
-        for (int o = -1; o < step.out_count; ++o) {
+        // The second link, from seconds[first..]; o = first - 1 takes none. Either way, an
+        // unordered pair of links, and a second only after a first.
+        const std::array<Choice, FRONTIER_WIDTH>& seconds = EitherWay ? step.in : step.out;
+        const int first = EitherWay ? i + 1 : 0;
+        const int count = EitherWay ? (i < 0 ? 0 : step.in_count) : step.out_count;
+        for (int o = first - 1; o < count; ++o) {
           Codes left = entered;
           const Choice* out_choice = &ONCE;
-          if (o >= 0) {
-            const Choice& choice = step.out[static_cast<std::size_t>(o)];
-            joined = Join(left, positions, step.before, choice.position, step);
+          if (o >= first) {
+            const Choice& choice = seconds[static_cast<std::size_t>(o)];
+            joined = join(left, positions, step.before, choice.position, step);
             if (joined == Joined::No) continue;
             out_choice = &choice;
             if (joined == Joined::Path) {
@@ -548,11 +617,21 @@ bool CountSweep(const PathNetwork& network, int source, NodeSet through,
     report.outcome = FrontierReport::Outcome::TooWide;
     return false;
   }
-  const std::vector<Step> plan = PlanSweep(net, order);
+  // Links between the nodes other than the source and the sink, each with its reverse in as many
+  // slots (a network with links both ways), may be taken either way: far fewer states.
+  bool either_way = true;
+  for (int u = 1; u < size; ++u)
+    for (int v = 1; v < u; ++v)
+      either_way &= net.links[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)] ==
+                    net.links[static_cast<std::size_t>(v)][static_cast<std::size_t>(u)];
+  report.either_way += either_way ? 1 : 0;
+  const std::vector<Step> plan = PlanSweep(net, order, either_way);
   std::vector<std::uint64_t> held;
   const auto sweep = [&](std::uint64_t limit) {
-    SweepEnd end = narrow ? Sweep<NarrowCounting>(plan, limit, paths, held) : SweepEnd::Overflow;
-    if (end == SweepEnd::Overflow) end = Sweep<WideCounting>(plan, limit, paths, held);
+    const auto narrow_sweep = either_way ? Sweep<NarrowCounting, true> : Sweep<NarrowCounting, false>;
+    const auto wide_sweep = either_way ? Sweep<WideCounting, true> : Sweep<WideCounting, false>;
+    SweepEnd end = narrow ? narrow_sweep(plan, limit, paths, held) : SweepEnd::Overflow;
+    if (end == SweepEnd::Overflow) end = wide_sweep(plan, limit, paths, held);
     report.states = std::max(report.states, *std::max_element(held.begin(), held.end()));
     return end;
   };

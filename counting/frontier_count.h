@@ -14,7 +14,9 @@
 // one state and the number of choices that lead to it: per frontier node whether the path has
 // entered it, left it, both or neither, and which path pieces inside the swept part join which
 // frontier nodes. Choices that lead to the same state are counted together, so the work grows with
-// the number of states, not of paths. The nodes are swept in an order chosen from a few greedy
+// the number of states, not of paths. Where every link between the nodes swept through has its
+// reverse in as many slots (links both ways, as in most networks people draw), a piece is the same
+// whichever way the path crosses it, and a sweep takes links either way with far fewer states. The nodes are swept in an order chosen from a few greedy
 // orders that each keep the frontier as small as they can. A network whose best order has a
 // frontier wider than FRONTIER_WIDTH, or whose states pass the limit, is not counted here (where
 // the loops are many and the nodes all linked to each other, as in a dense network, the states
@@ -45,6 +47,7 @@ struct FrontierReport {
   };
   Outcome outcome = Outcome::NotTried;
   int sweeps = 0;             // sweeps made or begun
+  int either_way = 0;         // of them, those that took links either way (see above)
   int width = 0;              // the widest frontier of the orders chosen
   std::uint64_t states = 0;   // the most states held at once
   std::uint64_t state_limit = 0;  // the limit they were held to

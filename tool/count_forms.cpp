@@ -68,7 +68,9 @@ std::string CountMethodLine(const PathCount& count) {
   if (!count.complete) return "korvale-net: not counted exactly" + why + "\n";
   if (frontier.outcome == FrontierReport::Outcome::Counted)
     return "korvale-net: counted by the frontier method: " + std::to_string(frontier.sweeps) +
-           (frontier.sweeps == 1 ? " sweep" : " sweeps") + ", a frontier of at most " + std::to_string(frontier.width) +
+           (frontier.sweeps == 1 ? " sweep" : " sweeps") +
+           (frontier.either_way == frontier.sweeps ? " of links both ways" : "") + ", a frontier of at most " +
+           std::to_string(frontier.width) +
            " nodes, at most " + std::to_string(frontier.states) + " states at once\n";
   return "korvale-net: counted by the network's components\n";
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,42 @@ TEST(CountByFrontier, AgreesWithListingOnRandomNetworks) {
                  });
   EXPECT_GT(compared, 3000);
   EXPECT_GT(one_component, 200);
+}
+
+// Each link given its reverse in as many slots, in the random networks: the sweeps take links
+// either way wherever the nodes they sweep keep links both ways (a node shut down or of status 0
+// is not swept through; one of another live status is).
+TEST(CountByFrontier, AgreesWithListingWithLinksBothWays) {
+  int compared = 0, either_way = 0;
+  std::mt19937 rng(20250302);
+  for (const LoopShape shape : {LoopShape{10, 10, 0.3, 0.1}, LoopShape{16, 6, 0.2, 0.1}, LoopShape{24, 24, 0.05, 0.0}}) {
+    for (int net = 0; net < 12; ++net) {
+      NetworkTables tables = RandomLoopNetwork(rng, shape).Tables();
+      const NetworkTables one_way = tables;
+      for (int n = 1; n <= shape.nodes; ++n)
+        for (int slot = 1; slot <= NODE_LIMIT; ++slot) {
+          const int t = one_way.LinkTable[n][slot];
+          if (!IsNodeNumber(t) || t == n) continue;
+          auto& row = tables.LinkTable[t];
+          const auto free = std::find(row.begin() + 1, row.end(), 0);
+          if (free != row.end()) *free = static_cast<std::int16_t>(n);
+        }
+      const Network network = Network::FromTables(tables);
+      for (int from = 1; from <= shape.nodes; ++from)
+        for (int to = 1; to <= shape.nodes; ++to) {
+          if (shape.nodes > 12 && (from * 7 + to) % 11 != 0) continue;
+          const auto listed = EveryPath(network, from, to, 20000);
+          if (!listed || listed->empty()) continue;
+          FrontierReport report;
+          EXPECT_EQ(FrontierCount(network, from, to, report), listed->size()) << from << " to " << to;
+          ++compared;
+          if (report.either_way > 0) ++either_way;
+          if (::testing::Test::HasFailure()) return;
+        }
+    }
+  }
+  EXPECT_GT(compared, 300);
+  EXPECT_GT(either_way, compared / 4);
 }
 
 TEST(CountByFrontier, AgreesWithListingOnTheFixtures) {

@@ -51,13 +51,15 @@ TEST(EstimateForm, WritesAsManyDigitsAsTheIntervalMakesMeaningful) {
 TEST(CountMethodLine, TellsHowTheCountWasFound) {
   PathCount components;
   PathCount swept;
-  swept.frontier = {FrontierReport::Outcome::Counted, 2, 7, 3732, FRONTIER_STATES};
+  swept.frontier = {FrontierReport::Outcome::Counted, 2, 1, 7, 3732, FRONTIER_STATES};
+  PathCount both_ways = swept;
+  both_ways.frontier.either_way = 2;
   PathCount too_wide;
   too_wide.listed = true;
-  too_wide.frontier = {FrontierReport::Outcome::TooWide, 1, 49, 0, FRONTIER_STATES};
+  too_wide.frontier = {FrontierReport::Outcome::TooWide, 1, 0, 49, 0, FRONTIER_STATES};
   PathCount too_many;
   too_many.listed = true;
-  too_many.frontier = {FrontierReport::Outcome::TooManyStates, 1, 16, 4097, 262144};
+  too_many.frontier = {FrontierReport::Outcome::TooManyStates, 1, 0, 16, 4097, 262144};
   PathCount open = too_many;
   open.listed = false;
   open.complete = false;
@@ -65,6 +67,9 @@ TEST(CountMethodLine, TellsHowTheCountWasFound) {
   EXPECT_EQ(CountMethodLine(swept),
             "korvale-net: counted by the frontier method: 2 sweeps, a frontier of at most 7 nodes, at most 3732 "
             "states at once\n");
+  EXPECT_EQ(CountMethodLine(both_ways),
+            "korvale-net: counted by the frontier method: 2 sweeps of links both ways, a frontier of at most 7 "
+            "nodes, at most 3732 states at once\n");
   EXPECT_EQ(CountMethodLine(too_wide),
             "korvale-net: counted by listing every path: the frontier method would need a frontier of 49 nodes, "
             "more than 24\n");
