@@ -78,8 +78,9 @@ std::string CountMethodLine(const PathCount& count) {
 std::string EstimateMethodLine(const PathEstimate& estimate) {
   return "korvale-net: estimated from " + std::to_string(estimate.probes) +
          " probes of the path finder's search tree: standard error " +
-         Printed("%.*E", 1, estimate.standard_error) + ", tail index " + Printed("%.*f", 2, estimate.tail_index) +
-         " (an interval below " + Printed("%.*f", 1, ESTIMATE_TAIL_LIMIT) + ")\n";
+         Printed("%.*E", 1, estimate.standard_error) + ", the weights' tail of shape " +
+         Printed("%.*f", 2, estimate.tail_index) + " (an interval is given below " +
+         Printed("%.*f", 1, ESTIMATE_TAIL_LIMIT) + ")\n";
 }
 
 }  // namespace korvale

@@ -109,7 +109,10 @@ TEST(CountByFrontier, CountsTheGridsCornerToCorner) {
   FrontierReport report;
   ASSERT_TRUE(FrontierCount(BothWaysGrid(7, 7).network, 1, 49, report));
   EXPECT_EQ(report.sweeps, 1);
+  EXPECT_EQ(report.either_way, 1);
   EXPECT_LE(report.width, 8);
+  const ShapedNetwork ring = RingWithChords();
+  EXPECT_EQ(CountPaths(ring.network, 1, ring.to).paths, 8943009);
 }
 
 // Each path weighed by the slots it may take at each node; where the counts pass a machine word

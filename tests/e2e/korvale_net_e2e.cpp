@@ -149,7 +149,8 @@ TEST_F(KorvaleNetTest, CountsWhatAFrontierHoldsAndEstimatesTheRest) {
   EXPECT_EQ(run.err, "");
   run = KorvaleNet({"paths", grid, "1", "25", "--count", "--verbose", "--format", "json"});
   EXPECT_EQ(run.out, "8512\n");
-  EXPECT_EQ(run.err.rfind("korvale-net: counted by the frontier method: 1 sweep, a frontier of at most ", 0), 0) << run.err;
+  EXPECT_EQ(run.err.rfind("korvale-net: counted by the frontier method: 1 sweep of links both ways, a frontier of at most ", 0), 0)
+      << run.err;
   run = KorvaleNet({"paths", grid, "1", "25", "--count", "--estimate"});  // exact where a count finishes
   EXPECT_EQ(run.out, "8512 paths\n");
 

@@ -81,5 +81,14 @@ TEST(CountMethodLine, TellsHowTheCountWasFound) {
             "frontier of 16 nodes)\n");
 }
 
+TEST(EstimateMethodLine, TellsTheSpreadAndTheTail) {
+  PathEstimate estimate = Estimate(3.1e12, 2.9e12, 3.3e12);
+  estimate.standard_error = 9.04e10;
+  estimate.tail_index = 0.657;
+  EXPECT_EQ(EstimateMethodLine(estimate),
+            "korvale-net: estimated from 100000 probes of the path finder's search tree: standard error 9.0E+10, "
+            "the weights' tail of shape 0.66 (an interval is given below 0.7)\n");
+}
+
 }  // namespace
 }  // namespace korvale::testing
