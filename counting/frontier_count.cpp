@@ -30,7 +30,6 @@ class Wide {
   explicit Wide(const mpz_class& value) {
     for (int i = 0; i < LIMBS; ++i) limbs_[static_cast<std::size_t>(i)] = mpz_getlimbn(value.get_mpz_t(), i);
   }
-  bool IsZero() const { return std::all_of(limbs_.begin(), limbs_.end(), [](mp_limb_t limb) { return limb == 0; }); }
   // Whether it fits one limb, and that limb.
   bool Narrow() const { return std::all_of(limbs_.begin() + 1, limbs_.end(), [](mp_limb_t limb) { return limb == 0; }); }
   std::uint64_t Low() const { return limbs_[0]; }
@@ -118,7 +117,7 @@ SweepOrder GreedyOrder(const SweepNetwork& net, int start) {
   return order;
 }
 
-// The nodes farthest from start, links taken either way.
+// A node farthest from start, links taken either way.
 int Farthest(const SweepNetwork& net, int start) {
   LocalSet reached = LocalBit(start);
   LocalSet ring = reached;
@@ -151,7 +150,8 @@ constexpr std::uint8_t DONE = 1;        // entered and left (the source left, th
 constexpr std::uint8_t HEAD_END = 2;    // the end of the piece that begins at the source
 constexpr std::uint8_t TAIL_START = 3;  // the start of the piece that ends at the sink
 // The start and the end of a piece between two frontier nodes: PIECE + 2k and PIECE + 2k + 1 for
-// piece k, numbered in the order of their first node in the frontier.
+// piece k, numbered in the order of their first node in the frontier; in a sweep that takes links
+// either way, both ends PIECE + 2k.
 constexpr std::uint8_t PIECE = 4;
 // A piece joined during a step, before its number is given.
 constexpr std::uint8_t NEW_PIECE = 30;

@@ -16,11 +16,13 @@
 // frontier nodes. Choices that lead to the same state are counted together, so the work grows with
 // the number of states, not of paths. Where every link between the nodes swept through has its
 // reverse in as many slots (links both ways, as in most networks people draw), a piece is the same
-// whichever way the path crosses it, and a sweep takes links either way with far fewer states. The nodes are swept in an order chosen from a few greedy
-// orders that each keep the frontier as small as they can. A network whose best order has a
-// frontier wider than FRONTIER_WIDTH, or whose states pass the limit, is not counted here (where
-// the loops are many and the nodes all linked to each other, as in a dense network, the states
-// would be far too many). Counts are exact, of any size.
+// whichever way the path crosses it, and a sweep takes links either way with far fewer states.
+//
+// The nodes are swept in the cheapest of a few greedy orders that each keep the frontier as small
+// as they can, from the source, the sink and the nodes farthest from them. A network whose best
+// order has a frontier wider than FRONTIER_WIDTH, or whose states pass the limit, is not counted
+// here (where the loops are many and their nodes all linked to each other, as in a dense network,
+// the states would be far too many). Counts are exact, of any size.
 #pragma once
 
 #include <gmpxx.h>
@@ -33,7 +35,7 @@
 namespace korvale {
 
 // The most states a sweep holds at once: a few hundred milliseconds and a few tens of megabytes
-// at worst; a grid of 7 by 7 nodes with links both ways needs a few thousand.
+// at worst; a grid of 7 by 7 nodes with links both ways needs about 1500.
 inline constexpr std::uint64_t FRONTIER_STATES = std::uint64_t{1} << 18;
 // The widest frontier a state describes. Beyond it the states are hopelessly many anyway.
 inline constexpr int FRONTIER_WIDTH = 24;
