@@ -1,5 +1,7 @@
 #include "counting/path_count.h"
 
+#include <utility>
+
 namespace korvale {
 namespace {
 
@@ -121,11 +123,17 @@ PathCount CountPaths(const Network& whole, int from_node, int to_node, const Pat
     const PathCounts counts(network, budget);
     if (counts.Complete()) return {counts.Total()};
   }
+  FrontierReport frontier;
+  if (limits.frontier_states != 0) {
+    if (std::optional<mpz_class> paths = CountByFrontier(network, limits.frontier_states, frontier))
+      return {std::move(*paths), false, true, frontier};
+  }
+  if (!limits.listing) return {0, false, false, frontier};
   PathEnumerator paths(whole, from_node, to_node);
   std::uint64_t found = 0;
   const bool complete =
       ListEveryPath(paths, limits, [&found](const PathEnumerator&, std::uint64_t number) { found = number; });
-  return {mpz_class(static_cast<unsigned long>(found)), true, complete};
+  return {mpz_class(static_cast<unsigned long>(found)), true, complete, frontier};
 }
 
 }  // namespace korvale

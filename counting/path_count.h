@@ -9,8 +9,9 @@
 // components are listed, so the count is at once wherever the loops of a network are small. Where
 // listing them would take more than a work budget (a component with very many inner paths), or
 // where all the network between the From and To nodes is one component (so the inner paths are as
-// many as the paths themselves), the paths are listed one by one with PathEnumerator instead,
-// which takes as long as listing them always has.
+// many as the paths themselves), the large components are swept by the frontier method
+// (frontier_count.h), and where even that would hold too many states, the paths are listed one by
+// one with PathEnumerator, which takes as long as listing them always has.
 //
 // The count is exact, of any size: a network of 50 nodes with distinct targets in each row can
 // hold about e·48! (2^205) paths, and one whose rows repeat targets (only a file from elsewhere can
@@ -26,6 +27,7 @@
 #include <optional>
 #include <span>
 
+#include "counting/frontier_count.h"
 #include "counting/path_components.h"
 #include "network/network.h"
 #include "network/path_enumerator.h"
@@ -38,7 +40,7 @@ inline constexpr std::uint64_t COMPONENT_WORK = std::uint64_t{1} << 20;
 inline constexpr std::uint64_t LISTING_WATCH_PATHS = std::uint64_t{1} << 14;
 
 struct PathSearchLimits {
-  // The steps the component method may take before the paths are listed one by one.
+  // The steps the component method may take before the frontier method is tried.
   std::uint64_t component_work = COMPONENT_WORK;
   // Told the number of paths listed so far while they are listed one by one; false stops the
   // listing there.
@@ -47,12 +49,21 @@ struct PathSearchLimits {
   // components has weighed so far, where it has many to weigh (many paths asked for); false stops
   // the ranking there.
   std::function<bool(std::uint64_t beginnings)> weighing = nullptr;
+  // The states the frontier method may hold at once before the paths are listed one by one; 0
+  // lists them without trying it.
+  std::uint64_t frontier_states = FRONTIER_STATES;
+  // false: where neither the components nor the frontier method count the paths, nothing is
+  // listed and the count is not complete (and not listed).
+  bool listing = true;
 };
 
 struct PathCount {
   mpz_class paths;
   bool listed = false;    // the paths were listed one by one
   bool complete = true;   // false when the watch stopped the listing: paths counts those found by then
+  // Where the component method did not suffice: how the frontier method went (Counted: paths is
+  // its count; otherwise the paths were listed).
+  FrontierReport frontier{};
 };
 
 // Lists the paths of an enumerator to its end, calling on_path(paths, number) for each path with

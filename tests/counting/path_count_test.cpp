@@ -122,41 +122,66 @@ TEST(CountPaths, CountsBeyondAnyMachineWordExactly) {
   }
 }
 
-TEST(CountPaths, ListsWhereComponentsDoNotHelp) {
+// The component method first, the frontier method where it does not suffice, listing where
+// neither does.
+TEST(CountPaths, SweepsOrListsWhereComponentsDoNotHelp) {
+  enum Method { Components, Frontier, Listing };
   struct Case {
     std::string name;
     Network network;
     int to;
     std::uint64_t component_work;
-    bool listed;
+    std::uint64_t frontier_states;
+    Method method;
     unsigned long paths;
   };
   const Case cases[] = {
-      {"three groups of four", CliqueRow(3, 50), 50, COMPONENT_WORK, false, 64 * 64 * 64},
-      {"three groups of four, small budget", CliqueRow(3, 50), 50, 100, true, 64 * 64 * 64},
+      {"three groups of four", CliqueRow(3, 50), 50, COMPONENT_WORK, FRONTIER_STATES, Components, 64 * 64 * 64},
+      {"three groups of four, small budget", CliqueRow(3, 50), 50, 100, FRONTIER_STATES, Frontier, 64 * 64 * 64},
+      {"three groups of four, small budgets", CliqueRow(3, 50), 50, 100, 0, Listing, 64 * 64 * 64},
       // One component between From and To: its inner paths are as many as the paths.
-      {"one clique of six", Clique(6, 50), 50, COMPONENT_WORK, true, 6 + 30 + 120 + 360 + 720 + 720},
-      {"no loops at all, no budget", EveryHigherNode(20), 20, 0, false, 1UL << 18},
+      {"one clique of six", Clique(6, 50), 50, COMPONENT_WORK, FRONTIER_STATES, Frontier, 6 + 30 + 120 + 360 + 720 + 720},
+      {"one clique of six, no frontier", Clique(6, 50), 50, COMPONENT_WORK, 0, Listing, 6 + 30 + 120 + 360 + 720 + 720},
+      {"one clique of six, few states", Clique(6, 50), 50, COMPONENT_WORK, 20, Listing, 6 + 30 + 120 + 360 + 720 + 720},
+      {"no loops at all, no budget", EveryHigherNode(20), 20, 0, 0, Components, 1UL << 18},
   };
   for (const Case& c : cases) {
-    const PathCount count = CountPaths(c.network, 1, c.to, {.component_work = c.component_work, .watch = {}});
+    const PathCount count = CountPaths(
+        c.network, 1, c.to, {.component_work = c.component_work, .watch = {}, .frontier_states = c.frontier_states});
     EXPECT_EQ(count.paths, c.paths) << c.name;
-    EXPECT_EQ(count.listed, c.listed) << c.name;
+    EXPECT_EQ(count.listed, c.method == Listing) << c.name;
+    EXPECT_EQ(count.frontier.outcome == FrontierReport::Outcome::Counted, c.method == Frontier) << c.name;
   }
+}
+
+// With listing ruled out, a count that neither method finishes is not complete, and not listed.
+TEST(CountPaths, LeavesTheCountOpenWhereListingIsRuledOut) {
+  const PathCount open = CountPaths(Clique(8, 50), 1, 50,
+                                    {.component_work = COMPONENT_WORK, .watch = {}, .frontier_states = 20, .listing = false});
+  EXPECT_FALSE(open.complete);
+  EXPECT_FALSE(open.listed);
+  EXPECT_EQ(open.frontier.outcome, FrontierReport::Outcome::TooManyStates);
+  const PathCount swept = CountPaths(Clique(8, 50), 1, 50, {.watch = {}, .listing = false});
+  EXPECT_TRUE(swept.complete);
+  EXPECT_EQ(swept.paths, 109600);
 }
 
 TEST(CountPaths, TheWatchSeesTheListingAndCanStopIt) {
   const Network network = Clique(8, 50);  // 109,600 paths
   std::vector<std::uint64_t> told;
-  const PathCount all = CountPaths(network, 1, 50, {.watch = [&told](std::uint64_t paths) {
-                                                    told.push_back(paths);
-                                                    return true;
-                                                  }});
+  const PathCount all = CountPaths(network, 1, 50,
+                                   {.watch =
+                                        [&told](std::uint64_t paths) {
+                                          told.push_back(paths);
+                                          return true;
+                                        },
+                                    .frontier_states = 0});
   EXPECT_EQ(all.paths, 109600);
   EXPECT_TRUE(all.listed && all.complete);
   EXPECT_EQ(told, (std::vector<std::uint64_t>{16384, 32768, 49152, 65536, 81920, 98304}));
 
-  const PathCount stopped = CountPaths(network, 1, 50, {.watch = [](std::uint64_t) { return false; }});
+  const PathCount stopped =
+      CountPaths(network, 1, 50, {.watch = [](std::uint64_t) { return false; }, .frontier_states = 0});
   EXPECT_EQ(stopped.paths, LISTING_WATCH_PATHS);
   EXPECT_FALSE(stopped.complete);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -22,6 +23,7 @@
 #include "network/network.h"
 #include "network/path_enumerator.h"
 #include "storage/network_file.h"
+#include "support/network_shapes.h"
 #include "text/number_text.h"
 
 namespace korvale::testing {
@@ -164,6 +166,47 @@ TEST_F(KorvaleNetTest, CountsAndRanksPathsItCouldNeverList) {
   }
 }
 
+// A grid holds its paths in one large component, which the frontier method counts at once; the
+// estimate is what the probes give, the same for the same seed, in each form.
+TEST_F(KorvaleNetTest, CountsWhatAFrontierHoldsAndEstimatesTheRest) {
+  const std::string grid = Save(BothWaysGrid(5, 5).network, "GRID");
+  const std::string every = Save(CompleteNetwork(NODE_LIMIT).network, "EVERY");
+  ToolRun run = KorvaleNet({"paths", grid, "1", "25", "--count"});
+  EXPECT_EQ(run.out, "8512 paths\n");
+  EXPECT_EQ(run.err, "");
+  run = KorvaleNet({"paths", grid, "1", "25", "--count", "--verbose", "--format", "json"});
+  EXPECT_EQ(run.out, "8512\n");
+  EXPECT_EQ(run.err.rfind("korvale-net: counted by the frontier method: 1 sweep of links both ways, a frontier of at most ", 0), 0)
+      << run.err;
+  run = KorvaleNet({"paths", grid, "1", "25", "--count", "--estimate"});  // exact where a count finishes
+  EXPECT_EQ(run.out, "8512 paths\n");
+
+  run = KorvaleNet({"paths", grid, "1", "25", "--estimate", "--samples", "2000", "--seed", "3"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("about ", 0), 0) << run.out;
+  EXPECT_NE(run.out.find(" paths (95 % interval "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - std::string(", 2000 probes)\n").size()), ", 2000 probes)\n") << run.out;
+  EXPECT_EQ(KorvaleNet({"paths", grid, "1", "25", "--estimate", "--samples=2000", "--seed=3"}).out, run.out);
+  run = KorvaleNet({"paths", grid, "1", "25", "--estimate", "--samples", "2000", "--format", "json"});
+  const nlohmann::json estimate = nlohmann::json::parse(run.out);
+  EXPECT_LE(estimate.at("low").get<double>(), 8512);
+  EXPECT_GE(estimate.at("high").get<double>(), 8512);
+  EXPECT_EQ(estimate.at("probes"), 2000);
+  run = KorvaleNet({"paths", grid, "1", "25", "--estimate", "--format", "tsv", "--samples", "2000"});
+  EXPECT_EQ(run.out.rfind("estimate\tlow\thigh\tprobes\n", 0), 0) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\t'), 6) << run.out;
+
+  // Every node linked to every other: no exact count can finish, so the estimate answers.
+  run = KorvaleNet({"paths", every, "1", "50", "--count", "--estimate", "--samples", "1000", "--verbose"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("about ", 0), 0) << run.out;
+  EXPECT_NE(run.out.find("E+61 paths (95 % interval "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("korvale-net: not counted exactly: the frontier method would need a frontier of 49 nodes"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("korvale-net: estimated from 1000 probes"), std::string::npos) << run.err;
+}
+
 TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
   const std::string file = Save(Diamond());
   std::ofstream(dir_ / "TEXT") << "not a network\r\n";
@@ -204,6 +247,13 @@ TEST_F(KorvaleNetTest, RefusesBadInputWithStatusTwo) {
       {{"paths", file, "1", "4", "--strongest", "--weakest"}, "--strongest and --weakest exclude each other"},
       {{"paths", file, "1", "4", "--strongest", "--count"}, "--count goes with neither --strongest nor --weakest"},
       {{"paths", file, "1", "4", "--weakest=2", "--limit=1"}, "--limit goes with neither --strongest nor --weakest"},
+      {{"paths", file, "1", "4", "--samples", "100"}, "--samples goes only with --estimate"},
+      {{"paths", file, "1", "4", "--count", "--seed", "1"}, "--seed goes only with --estimate"},
+      {{"paths", file, "1", "4", "--estimate", "--samples", "1"}, "--samples must be a whole number of probes from 2, not '1'"},
+      {{"paths", file, "1", "4", "--estimate", "--seed", "x"}, "--seed must be a whole number, not 'x'"},
+      {{"paths", file, "1", "4", "--estimate", "--weakest"}, "--estimate goes with neither --strongest nor --weakest"},
+      {{"paths", file, "1", "4", "--estimate", "--limit", "3"}, "--estimate goes with no --limit"},
+      {{"paths", file, "1", "4", "--verbose"}, "--verbose goes only with --count or --estimate"},
       {{"route", file, "1", "4"}, "unknown command 'route'"},
       {{"dot"}, "dot needs FILE"},
       {{"dot", (dir_ / "NONE").string()}, "NONE: No such file or directory"},

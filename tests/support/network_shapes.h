@@ -124,4 +124,48 @@ inline ShapedNetwork ChainNetwork(int length, int m) {
   return net;
 }
 
+// rows by columns nodes, numbered row by row from 1, each linking to its neighbours left, right,
+// up and down, in that order: From node 1 in one corner, To node rows * columns in the other.
+inline ShapedNetwork BothWaysGrid(int rows, int columns) {
+  ShapedNetwork net;
+  net.to = rows * columns;
+  auto cell = [columns](int row, int column) { return 1 + columns * row + column; };
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      const int n = cell(row, column);
+      if (column > 0) AppendLink(net.network, n, cell(row, column - 1), 1.0f);
+      if (column + 1 < columns) AppendLink(net.network, n, cell(row, column + 1), 1.0f);
+      if (row > 0) AppendLink(net.network, n, cell(row - 1, column), 1.0f);
+      if (row + 1 < rows) AppendLink(net.network, n, cell(row + 1, column), 1.0f);
+    }
+  return net;
+}
+
+// Nodes 1 to 50 in a ring with links both ways, and a chord both ways from every other node to
+// the node `chord` further on: From node 1, To node 26 opposite. With chords of 5, 8,943,009 paths.
+inline ShapedNetwork RingWithChords(int chord = 5) {
+  ShapedNetwork net;
+  net.to = 26;
+  auto ahead = [](int n, int steps) { return (n - 1 + steps) % NODE_LIMIT + 1; };
+  for (int n = 1; n <= NODE_LIMIT; ++n) {
+    AppendLink(net.network, n, ahead(n, 1), 1.0f);
+    AppendLink(net.network, ahead(n, 1), n, 1.0f);
+    if (n % 2 == 1) {
+      AppendLink(net.network, n, ahead(n, chord), 0.5f);
+      AppendLink(net.network, ahead(n, chord), n, 0.5f);
+    }
+  }
+  return net;
+}
+
+// Nodes 1 to `size`, each linking to every other: From node 1, To node `size`.
+inline ShapedNetwork CompleteNetwork(int size) {
+  ShapedNetwork net;
+  net.to = size;
+  for (int n = 1; n <= size; ++n)
+    for (int m = 1; m <= size; ++m)
+      if (m != n) AppendLink(net.network, n, m, 1.0f);
+  return net;
+}
+
 }  // namespace korvale::testing

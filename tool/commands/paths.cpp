@@ -3,16 +3,19 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "counting/path_count.h"
+#include "counting/path_estimate.h"
 #include "counting/path_ranking.h"
 #include "network/path_enumerator.h"
 #include "tool/block_output.h"
 #include "tool/commands/net_command.h"
+#include "tool/count_forms.h"
 #include "tool/path_forms.h"
 #include "tool/progress_line.h"
 
@@ -43,16 +46,40 @@ PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t li
               }};
 }
 
-// How many paths there are, without listing them where the network's components allow.
-void CountOnly(const Network& network, int from, int to, std::uint64_t limit, PathForm form) {
+// What --estimate, --samples, --seed and --verbose ask for.
+struct EstimateRequest {
+  bool estimate = false;  // estimate rather than list, or only estimate where not with --count
+  EstimateLimits limits;
+  bool verbose = false;
+};
+
+// An estimate of how many paths there are, with how it was found under --verbose.
+void EstimateOnly(const Network& network, int from, int to, const EstimateRequest& request, PathForm form) {
+  const PathEstimate estimate = EstimatePaths(network, from, to, request.limits);
+  WriteOut(EstimateForm(estimate, form));
+  if (request.verbose) std::fputs(EstimateMethodLine(estimate).c_str(), stderr);
+}
+
+// How many paths there are, without listing them where the network's components allow; with
+// --estimate an estimate where neither they nor the frontier method count them.
+void CountOnly(const Network& network, int from, int to, std::uint64_t limit, PathForm form,
+               const EstimateRequest& request) {
   std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
-  const PathCount count = CountPaths(network, from, to, Watched(progress, limit));
+  PathSearchLimits limits = Watched(progress, limit);
+  limits.listing = !request.estimate;
+  const PathCount count = CountPaths(network, from, to, limits);
   progress.reset();
+  if (!count.complete && !count.listed) {
+    if (request.verbose) std::fputs(CountMethodLine(count).c_str(), stderr);
+    EstimateOnly(network, from, to, request, form);
+    return;
+  }
   const bool cut_short = count.paths > limit;
   const std::string shown = cut_short ? std::to_string(limit) : count.paths.get_str();
   WriteOut(form != PathForm::Text       ? shown + "\n"
            : shown == "1"               ? shown + " path" + (cut_short ? " (limit reached)\n" : "\n")
                                         : shown + " paths" + (cut_short ? " (limit reached)\n" : "\n"));
+  if (request.verbose) std::fputs(CountMethodLine(count).c_str(), stderr);
 }
 
 // The best paths by Path Sum, each with its number in the path finder's order; in the text form
@@ -73,6 +100,31 @@ void RankedOnly(const Network& network, int from, int to, std::size_t best, Path
     out.Append(of + ranked.paths_found.get_str() + (ranked.paths_found == 1 ? " path\n" : " paths\n"));
   }
   out.Flush();
+}
+
+// --estimate, --samples N, --seed N and --verbose, checked against each other and the rest.
+EstimateRequest Estimating(const Arguments& args, bool ranking, bool count_only) {
+  EstimateRequest request;
+  request.estimate = args.Has("estimate");
+  request.verbose = args.Has("verbose");
+  if (request.estimate && (ranking || args.Has("limit")))
+    throw UsageError(std::string("--estimate goes with ") + (ranking ? "neither --strongest nor --weakest" : "no --limit"));
+  if (request.verbose && !request.estimate && !count_only)
+    throw UsageError("--verbose goes only with --count or --estimate");
+  for (const char* option : {"samples", "seed"}) {
+    if (!args.Has(option)) continue;
+    if (!request.estimate) throw UsageError("--" + std::string(option) + " goes only with --estimate");
+    const std::string& text = args.Value(option);
+    const std::optional<std::uint64_t> value = WholeNumber(text, UINT64_MAX);
+    if (option == std::string_view("seed")) {
+      if (!value) throw UsageError("--seed must be a whole number, not '" + text + "'");
+      request.limits.seed = *value;
+    } else {
+      if (!value || *value < 2) throw UsageError("--samples must be a whole number of probes from 2, not '" + text + "'");
+      request.limits.probes = *value;
+    }
+  }
+  return request;
 }
 
 int RunPaths(const Arguments& args) {
@@ -117,6 +169,7 @@ int RunPaths(const Arguments& args) {
   const bool count_only = args.Has("count");
   if (ranking && (count_only || args.Has("limit")))
     throw UsageError(std::string(count_only ? "--count" : "--limit") + " goes with neither --strongest nor --weakest");
+  const EstimateRequest estimating = Estimating(args, ranking.has_value(), count_only);
   if (from == to) throw UsageError("FROM and TO are the same node");
 
   const Network network = LoadedNetwork(path);
@@ -124,7 +177,11 @@ int RunPaths(const Arguments& args) {
     if (!network.InUse(node))
       throw InputError("node " + std::to_string(node) + " is not in use in " + InputName(path));
   if (count_only) {
-    CountOnly(network, from, to, limit, form);
+    CountOnly(network, from, to, limit, form, estimating);
+    return 0;
+  }
+  if (estimating.estimate) {
+    EstimateOnly(network, from, to, estimating, form);
     return 0;
   }
   if (ranking) {
@@ -168,28 +225,45 @@ int RunPaths(const Arguments& args) {
 
 constexpr OptionRule PATHS_OPTIONS[] = {{"limit", required_argument},     {"count", no_argument},
                                         {"format", required_argument},    {"strongest", optional_argument},
-                                        {"weakest", optional_argument}};
+                                        {"weakest", optional_argument},   {"estimate", no_argument},
+                                        {"samples", required_argument},   {"seed", required_argument},
+                                        {"verbose", no_argument}};
 
 }  // namespace
 
 const NetCommand PATHS_COMMAND = {
     "paths",
-    "paths FILE FROM TO [--limit N] [--count] [--strongest[=K] | --weakest[=K]] [--format F]",
-    "    Lists the paths from node FROM to node TO of the network saved in FILE, in the\n"
-    "    order the path finder (menu command 16) shows them, one a line: the nodes, the\n"
-    "    number of links and the Path Sum (\"1 3 4  links=2  sum=.5\"); then the number of\n"
-    "    paths.\n"
-    "    --format F  text (as above), tsv (a header, then number, nodes, links and sum a\n"
-    "                row) or json (JSON Lines: {\"number\":1,\"nodes\":[1,3,4],\"links\":2,\n"
-    "                \"sum\":0.5}); tsv and json hold the paths alone, without the count\n"
+    "paths FILE FROM TO [--limit N] [--count] [--strongest[=K] | --weakest[=K]] [--format F] [--estimate] "
+    "[--samples N] [--seed N] [--verbose]",
+    "    Lists the paths from node FROM to node TO of the network saved in FILE,\n"
+    "    in the order the path finder (menu command 16) shows them, one a line: the\n"
+    "    nodes, the number of links and the Path Sum (\"1 3 4  links=2  sum=.5\");\n"
+    "    then the number of paths.\n"
+    "    --format F  text (as above), tsv (a header, then number, nodes, links and\n"
+    "                sum a row) or json (JSON Lines: {\"number\":1,\"nodes\":[1,3,4],\n"
+    "                \"links\":2,\"sum\":0.5}); tsv and json hold the paths alone,\n"
+    "                without the count\n"
     "    --limit N   list at most N paths\n"
-    "    --count     print only the number of paths (in tsv and json the bare number),\n"
-    "                exact however many, counted without listing them where the\n"
-    "                network's loops are small\n"
+    "    --count     print only the number of paths (in tsv and json the bare\n"
+    "                number), exact however many: counted by the network's\n"
+    "                components where its loops are small, by a sweep along a\n"
+    "                narrow frontier where one large group of nodes holds them\n"
+    "                (grids, ladders, rings), else by listing them\n"
+    "    --estimate  only about how many paths there are, from random probes of the\n"
+    "                path finder's search tree: the estimate, its 95 % interval and\n"
+    "                the number of probes (in tsv and json: estimate, low, high and\n"
+    "                probes), or word that the probes allow no interval; with --count\n"
+    "                only where no exact count finishes without listing\n"
+    "    --samples N the number of probes, from 2 (100000 unless given)\n"
+    "    --seed N    the probes' seed (1 unless given): the same seed, the same\n"
+    "                estimate\n"
+    "    --verbose   with --count or --estimate, how the number was found, on\n"
+    "                standard error\n"
     "    --strongest[=K], --weakest[=K]\n"
-    "                only the K paths (1 unless given) of the greatest or the smallest\n"
-    "                Path Sum, best first, each with its number in the path finder's order\n"
-    "                (\"1 2 4  links=2  sum=3.5  number=2\"); equal sums in that order\n",
+    "                only the K paths (1 unless given) of the greatest or the\n"
+    "                smallest Path Sum, best first, each with its number in the path\n"
+    "                finder's order (\"1 2 4  links=2  sum=3.5  number=2\"); equal sums\n"
+    "                in that order\n",
     PATHS_OPTIONS,
     RunPaths,
 };
