@@ -7,7 +7,8 @@
 #                       checked with lintian
 #   make test           every test, in the default preset and again under sanitizers; the network
 #                       file and importer fuzzers in the fuzz preset where clang is installed
-#   make bench          the benchmarks of the path finder, of counting paths and of the network file
+#   make bench          the benchmarks of the path finder, of counting paths (on one thread and on
+#                       many) and of the network file
 #   make soak           kill -9 at random moments during back-to-back saves, many times over
 
 # What the programs need to build: korvale needs ncursesw alone; korvale-net reads JSON and GraphML
@@ -122,13 +123,14 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# The benchmarks of the path enumerator, of counting and ranking paths and of the network file
-# (not part of the tests).
+# The benchmarks of the path enumerator, of counting and ranking paths (on one thread and on
+# many) and of the network file (not part of the tests).
 bench: deps
 	cmake --preset default >/dev/null
 	cmake --build --preset default
 	./build/bench/korvale_bench
 	./build/bench/korvale_path_count_bench
+	./build/bench/korvale_parallel_search_bench
 
 # kill -9 at random moments during 200 back-to-back saves, many times over (not part of the tests).
 soak: deps

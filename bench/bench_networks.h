@@ -13,6 +13,11 @@ namespace korvale::bench {
 // 50 and more for almost every seed, most of them long.
 inline Network DenseNetwork(unsigned seed) { return testing::DenseNetwork(seed, 4).network; }
 
+// 50 nodes, each linking to 3 distinct others chosen at random: nearly one strongly connected
+// component, with some hundreds of millions of paths from 1 to 50 (173,004,482 for seed 3), which a
+// count lists in seconds.
+inline Network DenseNetworkOfThree(unsigned seed) { return testing::DenseNetwork(seed, 3).network; }
+
 // Node 1, then 8 layers of 6 nodes each linking to the whole next layer, then node 50: 6^8 paths of
 // 9 links, found almost without search.
 inline Network LayeredNetwork() { return testing::LayeredNetwork().network; }

@@ -33,15 +33,16 @@ namespace {
 
 constexpr std::uint64_t PATHS = 1'000'000;
 
-// 0 dense, 1 layered, 2 grid, 3 every higher node (2^48 paths).
+// 0 dense, 1 layered, 2 grid, 3 every higher node (2^48 paths), 4 dense of three links a node
+// (173 million paths, one component).
 const Network& BenchNetwork(std::int64_t which) {
   static const Network networks[] = {bench::DenseNetwork(1), bench::LayeredNetwork(), bench::GridNetwork(),
-                                     bench::EveryHigherNodeNetwork()};
+                                     bench::EveryHigherNodeNetwork(), bench::DenseNetworkOfThree(3)};
   return networks[which];
 }
 
 const char* NetworkName(std::int64_t which) {
-  static const char* const NAMES[] = {"dense", "layered", "grid", "every_higher_node"};
+  static const char* const NAMES[] = {"dense", "layered", "grid", "every_higher_node", "dense_of_three"};
   return NAMES[which];
 }
 
@@ -110,7 +111,7 @@ class SavedNetworks {
     std::string pattern = (std::filesystem::temp_directory_path() / "korvale-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     dir_ = pattern;
-    for (std::int64_t which : {0, 1, 2, 3}) WriteNetworkFile(File(which), BenchNetwork(which));
+    for (std::int64_t which : {0, 1, 2, 3, 4}) WriteNetworkFile(File(which), BenchNetwork(which));
   }
   ~SavedNetworks() { std::filesystem::remove_all(dir_); }
   std::string File(std::int64_t which) const { return (dir_ / NetworkName(which)).string(); }
@@ -177,6 +178,55 @@ void BM_CountWholeProcess(benchmark::State& state) {
   state.SetLabel(std::string(NetworkName(state.range(0))) + " " + option);
   state.counters["least_s"] = least;
 }
+
+// A listing on many threads as a whole process, set against one thread in the same run: the first
+// 20 million paths of the dense network of three links a node, where the search dominates, to
+// /dev/null. Arguments: the form and the jobs; the counters give the least time of each and the
+// ratio of one thread's to the jobs'.
+void BM_ParallelListingWholeProcess(benchmark::State& state) {
+  static const SavedNetworks files;
+  const std::string file = files.File(4);
+  const std::string form = FormName(state.range(0));
+  const std::string jobs = std::to_string(state.range(1));
+  double least_alone = 1e9;
+  double least_jobs = 1e9;
+  for (auto _ : state) {
+    // Alternately, so that the load of the machine falls on both alike.
+    least_alone = std::min(least_alone, RunSeconds({"paths", file, "1", "50", "--limit", "20000000", "--format", form, "--jobs", "1"}));
+    const double seconds = RunSeconds({"paths", file, "1", "50", "--limit", "20000000", "--format", form, "--jobs", jobs});
+    least_jobs = std::min(least_jobs, seconds);
+    state.SetIterationTime(seconds);
+  }
+  state.SetLabel(form + ", " + jobs + " jobs");
+  state.counters["one_job_s"] = least_alone;
+  state.counters["jobs_s"] = least_jobs;
+  state.counters["speedup"] = least_alone / least_jobs;
+}
+
+// A small network's whole listing (the grid's 8,989 paths) with all the cores (no --jobs) against
+// one job, alternately: a search this small starts no thread.
+void BM_SmallListingWholeProcess(benchmark::State& state) {
+  static const SavedNetworks files;
+  const std::string file = files.File(2);
+  double least_alone = 1e9;
+  double least_default = 1e9;
+  for (auto _ : state) {
+    least_alone = std::min(least_alone, RunSeconds({"paths", file, "1", "50", "--jobs", "1"}));
+    const double seconds = RunSeconds({"paths", file, "1", "50"});
+    least_default = std::min(least_default, seconds);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["one_job_s"] = least_alone;
+  state.counters["default_s"] = least_default;
+  state.counters["ratio"] = least_default / least_alone;
+}
+
+BENCHMARK(BM_ParallelListingWholeProcess)
+    ->ArgsProduct({{0, 2}, {4, 8}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallListingWholeProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_ListPathsInProcess)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPathsInProcess)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);

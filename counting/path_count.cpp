@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "counting/parallel_search.h"
+
 namespace korvale {
 namespace {
 
@@ -129,6 +131,11 @@ PathCount CountPaths(const Network& whole, int from_node, int to_node, const Pat
       return {std::move(*paths), false, true, frontier};
   }
   if (!limits.listing) return {0, false, false, frontier};
+  if (limits.jobs > 1) {
+    PathCount count = CountByListingInParallel(whole, from_node, to_node, limits);
+    count.frontier = frontier;
+    return count;
+  }
   PathEnumerator paths(whole, from_node, to_node);
   std::uint64_t found = 0;
   const bool complete =

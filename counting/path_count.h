@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,6 +39,13 @@ namespace korvale {
 inline constexpr std::uint64_t COMPONENT_WORK = std::uint64_t{1} << 20;
 // While paths are listed one by one, the watch is told the count every this many paths.
 inline constexpr std::uint64_t LISTING_WATCH_PATHS = std::uint64_t{1} << 14;
+// A search listed one by one that ends within this many paths, or within this time, runs on one
+// thread, whatever the jobs.
+inline constexpr std::uint64_t SEQUENTIAL_PATHS = 16 * LISTING_WATCH_PATHS;
+inline constexpr std::chrono::milliseconds SEQUENTIAL_TIME{50};
+// About how many beginnings of paths a search listed on many threads is split into: enough that
+// the threads stay busy to the end however unevenly the paths fall to them.
+inline constexpr std::size_t SPLIT_TASKS = 4096;
 
 struct PathSearchLimits {
   // The steps the component method may take before the frontier method is tried.
@@ -55,6 +63,13 @@ struct PathSearchLimits {
   // false: where neither the components nor the frontier method count the paths, nothing is
   // listed and the count is not complete (and not listed).
   bool listing = true;
+  // The threads that list the paths one by one: 1 lists them on the calling thread alone, more
+  // split a search that goes on past its first split_after paths and split_time (at once for 0
+  // paths) into about split_tasks tasks among them (see parallel_search.h).
+  int jobs = 1;
+  std::uint64_t split_after = SEQUENTIAL_PATHS;
+  std::chrono::milliseconds split_time = SEQUENTIAL_TIME;
+  std::size_t split_tasks = SPLIT_TASKS;
 };
 
 struct PathCount {

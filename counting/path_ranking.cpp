@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "counting/parallel_search.h"
 #include "network/path_enumerator.h"
 
 namespace korvale {
@@ -721,6 +722,7 @@ RankedPath Traced(const Network& whole, int from_node, const Beginning& path) {
 // The k best by listing every path: the number of each is its place in the listing.
 RankedPaths ListedBest(const Network& whole, int from_node, int to_node, std::size_t k, PathRanking ranking,
                        const PathSearchLimits& limits) {
+  if (limits.jobs > 1) return RankByListingInParallel(whole, from_node, to_node, k, ranking, limits);
   struct Listed {
     float sum;
     std::uint64_t number;

@@ -58,6 +58,68 @@ PathEnumerator::PathEnumerator(const Network& network, int from_node, int to_nod
   untried_[0] = Alternatives(from_node, all_positions_[from_node], ever_allowed);
 }
 
+void PathEnumerator::StartFrom(std::span<const std::int16_t> prefix) {
+  finished_ = true;
+  at_path_ = false;
+  depth_ = 0;
+  trusted_ = 0;
+  untried_[0] = 0;
+  const std::size_t count = prefix.size();
+  // path_list_[0] is the From node of a search that can have paths, 0 for one that has none.
+  if (count == 0 || count > NODE_LIMIT || path_list_[0] == 0 || prefix[0] != path_list_[0]) return;
+  if (count == 1) {
+    untried_[0] = Alternatives(path_list_[0], all_positions_[path_list_[0]], allowed_[0]);
+    finished_ = false;
+    return;
+  }
+  // Every level but the one the last node is entered from is left as the search leaves a level
+  // with nothing untried; the level 0 keeps its set, exact for the From node alone.
+  const std::size_t last = count - 2;
+  NodeSet on_path = Bit(path_list_[0]);
+  std::uint64_t position = 0;
+  for (std::size_t level = 0; level <= last; ++level) {
+    const int node = prefix[level];
+    const int target = prefix[level + 1];
+    if (!IsNodeNumber(target) || (on_path & Bit(target)) != 0 || node == to_) return;
+    position = Position(node, target);
+    if (position == 0) return;
+    untried_[level] = 0;
+    path_list_[level + 1] = static_cast<std::int16_t>(target);
+    path_sum_[level + 1] = AddToPathSum(path_sum_[level], lists_[node].values[std::countr_zero(position)]);
+    on_path |= Bit(target);
+  }
+  if (last > 0) {
+    const NodeSet exact = ReachingTo(allowed_[0] & ~(on_path & ~Bit(prefix[count - 1]))) | EXACT;
+    for (std::size_t level = 1; level <= last; ++level) allowed_[level] = exact;
+  }
+  untried_[last] = position;
+  depth_ = static_cast<int>(last);
+  trusted_ = depth_;
+  finished_ = false;
+}
+
+int PathEnumerator::GiveAway(int& level, std::array<std::int16_t, NODE_LIMIT>& targets) {
+  if (!at_path_) return 0;
+  for (int l = 0; l < depth_; ++l) {
+    const int node = path_list_[l];
+    // Alternatives already on the path or ruled out before lead to no path.
+    const std::uint64_t untried = Alternatives(node, untried_[l], allowed_[l]);
+    if (untried == 0) continue;
+    int count = 0;
+    for (std::uint64_t rest = untried; rest != 0; rest &= rest - 1) targets[count++] = lists_[node].targets[std::countr_zero(rest)];
+    untried_[l] = 0;
+    level = l;
+    return count;
+  }
+  return 0;
+}
+
+std::uint64_t PathEnumerator::Position(int node, int target) const {
+  for (std::uint64_t rest = all_positions_[node]; rest != 0; rest &= rest - 1)
+    if (lists_[node].targets[std::countr_zero(rest)] == target) return rest & (~rest + 1);
+  return 0;
+}
+
 std::uint64_t PathEnumerator::Alternatives(int node, std::uint64_t positions, NodeSet allowed) const {
   std::uint64_t kept = 0;
   for (std::uint64_t rest = positions; rest != 0; rest &= rest - 1) {

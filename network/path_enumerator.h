@@ -72,6 +72,22 @@ class PathEnumerator {
   // from_node and to_node are node numbers; outside 1 to NODE_LIMIT, or equal, there is no path.
   PathEnumerator(const Network& network, int from_node, int to_node);
 
+  // Starts over with the paths that begin with prefix (the From node first, then nodes each
+  // linked from the one before), in the order the whole search gives them, and ends where the
+  // search would back out of the prefix. The search below the prefix goes as it would from there:
+  // the levels of the prefix are rebuilt as the whole search would have them, the last one made
+  // exact. A prefix that ends at the To node gives that path alone, once for the slot it takes; a
+  // prefix that no path of the whole search begins with gives none. A target held in two slots
+  // makes two beginnings of the same nodes, each with the paths of one.
+  void StartFrom(std::span<const std::int16_t> prefix);
+
+  // Between two paths (after Next found one): gives away the last part of the search, the
+  // alternatives still untried at the lowest level that has any. The search then ends before
+  // them, and the paths that begin with the path's first level + 1 nodes and then each target
+  // (for StartFrom), in the order of targets, follow on from the paths it still gives. Returns
+  // how many targets it gave away, 0 when it has nothing to give.
+  int GiveAway(int& level, std::array<std::int16_t, NODE_LIMIT>& targets);
+
   // Moves on to the next path; false once no further path exists (and on every call after).
   bool Next();
 
@@ -99,6 +115,8 @@ class PathEnumerator {
   // The nodes of allowed from which the To node is reached through nodes of allowed only; or,
   // as soon as it holds a node of enough, only some of them.
   NodeSet ReachingTo(NodeSet allowed, NodeSet enough = 0) const;
+  // The first position in node's target list that holds target, as a set of one; 0 for none.
+  std::uint64_t Position(int node, int target) const;
   // Whether the To node is reached from path_list_[level] through nodes of allowed_[level].
   bool LeadsOn(int level) const;
   // Of the positions in node's target list, those whose targets lie in allowed.

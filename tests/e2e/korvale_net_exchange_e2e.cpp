@@ -1,5 +1,6 @@
 // korvale-net's exchange with other network tools, its path listings as data, and its manners on
 // the command line, run as a program.
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -313,8 +314,10 @@ TEST_F(KorvaleNetExchangeTest, ALongListingShowsItsProgressOnATerminalAndEndsAtC
 // Where the network is one strongly connected component, a count or a ranking lists the paths
 // too, with the progress line of a listing.
 TEST_F(KorvaleNetExchangeTest, ACountOrRankingThatListsShowsItsProgressAndEndsAtCtrlC) {
-  const std::string file = Save(Complete(14));
-  for (const std::string option : {"--count", "--strongest=3"}) {
+  // Of 16 nodes: on many threads a count of those of 14 ends within seconds.
+  const std::string file = Save(Complete(16));
+  for (const std::string option : {"--count", "--strongest=3", "--count --jobs=1", "--strongest=3 --jobs=1",
+                                   "--count --jobs=4", "--weakest=2 --jobs=4"}) {
     int master = -1;
     int terminal = -1;
     ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
@@ -327,7 +330,10 @@ TEST_F(KorvaleNetExchangeTest, ACountOrRankingThatListsShowsItsProgressAndEndsAt
       shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
       ::kill(pid, SIGINT);
     };
-    const ToolRun run = KorvaleNet({"paths", file, "1", "14", option}, options);
+    std::vector<std::string> args{"paths", file, "1", "16"};
+    std::istringstream words(option);
+    for (std::string word; words >> word;) args.push_back(word);
+    const ToolRun run = KorvaleNet(args, options);
     shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
     ::close(master);
     EXPECT_EQ(run.signal, SIGINT) << option;
@@ -371,15 +377,137 @@ TEST_F(KorvaleNetExchangeTest, ALongRankingByComponentsShowsItsProgressAndEndsAt
   EXPECT_EQ(run.out, "");
 }
 
-TEST_F(KorvaleNetExchangeTest, NothingOfTheProgressAppearsWithoutATerminal) {
+// Nodes 1 to 12 all linked to each other, with values of a few kinds (equal Path Sums): 9,864,101
+// paths from 1 to 12, of which one thread lists the first before the search is split.
+Network CompleteOfTwelve() {
+  Network network;
+  for (int from = 1; from <= 12; ++from)
+    for (int to = 1, slot = 1; to <= 12; ++to)
+      if (to != from) LinkInUse(network, from, slot++, to, 0.25f * static_cast<float>((from * 7 + to * 3) % 5) - 0.5f);
+  return network;
+}
+
+TEST_F(KorvaleNetExchangeTest, ManyJobsListCountAndRankAsOneJob) {
+  const std::string file = Save(CompleteOfTwelve());
+  const std::vector<std::vector<std::string>> commands = {
+      {"--limit", "2000000"},
+      {"--limit", "2000000", "--format", "tsv"},
+      {"--limit", "1999999", "--format", "json"},
+      {"--count"},
+      {"--count", "--limit", "5000000"},
+      {"--strongest=5"},
+      {"--weakest=4", "--format", "json"},
+      {"--strongest", "3", "--format", "tsv"},
+  };
+  for (const std::vector<std::string>& options : commands) {
+    std::vector<std::string> one{"paths", file, "1", "12", "--jobs", "1"};
+    one.insert(one.end(), options.begin(), options.end());
+    const ToolRun alone = KorvaleNet(one);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    for (const std::string jobs : {"2", "4", "7"}) {
+      std::vector<std::string> many{"paths", file, "1", "12", "--jobs=" + jobs};
+      many.insert(many.end(), options.begin(), options.end());
+      const ToolRun run = KorvaleNet(many);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(run.out == alone.out) << ::testing::PrintToString(options) << " with " << jobs << " jobs: "
+                                        << run.out.size() << " bytes instead of " << alone.out.size();
+      EXPECT_EQ(run.err, "");
+    }
+  }
+  const ToolRun count = KorvaleNet({"paths", file, "1", "12", "--count", "--jobs", "3"});
+  EXPECT_EQ(count.out, "9864101 paths\n");
+  for (const std::string bad : {"0", "257", "x", "-1", ""}) {
+    const ToolRun refused = KorvaleNet({"paths", file, "1", "12", "--jobs=" + bad});
+    EXPECT_EQ(refused.status, 2) << bad;
+    EXPECT_EQ(refused.err, "korvale-net: --jobs must be a whole number from 1 to 256, not '" + bad +
+                               "'; 'korvale-net paths --help' shows the usage\n");
+  }
+}
+
+// A listing on four threads ended at Ctrl-C, once it shows its progress (and so runs split): the
+// paths written are those before the count told, whole.
+TEST_F(KorvaleNetExchangeTest, AListingOnManyThreadsEndsAtCtrlCWithItsPathsWhole) {
   const std::string file = Save(Complete(14));
+  for (const std::string format : {"tsv", "json"}) {
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    LineCounter listing;
+    std::thread reader([&] { listing.Read(ends[0]); });
+    std::string shown;
+    RunOptions options;
+    options.error_fd = terminal;
+    options.output_fd = ends[1];
+    options.while_running = [&](pid_t pid) {
+      ::close(terminal);
+      ::close(ends[1]);
+      shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
+      ::kill(pid, SIGINT);
+    };
+    const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--format", format, "--jobs", "4"}, options);
+    reader.join();
+    ::close(ends[0]);
+    shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
+    ::close(master);
+
+    EXPECT_EQ(run.signal, SIGINT) << format;
+    const std::size_t told = shown.find("korvale-net: interrupted after ");
+    ASSERT_NE(told, std::string::npos) << shown;
+    EXPECT_EQ(shown[told - 1], '\r') << "the progress line is cleared first";
+    const std::uint64_t count = std::stoull(shown.substr(told + std::strlen("korvale-net: interrupted after ")));
+    EXPECT_GT(count, 262'144u) << "past the paths listed before the split";
+    EXPECT_EQ(listing.lines, format == "tsv" ? count + 1 : count);  // tsv has its header
+    EXPECT_TRUE(listing.whole);
+    const std::string number = format == "tsv" ? listing.last.substr(0, listing.last.find('\t'))
+                                               : listing.last.substr(10, listing.last.find(',') - 10);
+    EXPECT_EQ(number, std::to_string(count)) << listing.last;
+  }
+}
+
+// A reader that goes away while a listing on four threads runs ends it: quietly by SIGPIPE, or with
+// SIGPIPE ignored with the failed write.
+TEST_F(KorvaleNetExchangeTest, AListingOnManyThreadsStopsWhenItsReaderGoesAway) {
+  const std::string file = Save(Complete(14));
+  for (const bool ignored : {true, false}) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    // Reads well past the paths listed before the split (262,144 and more, for 50 ms), then closes
+    // its end.
+    std::thread reader([read_end = ends[0]] {
+      std::uint64_t lines = 0;
+      char buffer[65536];
+      for (ssize_t got; lines < 10'000'000 && (got = ::read(read_end, buffer, sizeof buffer)) != 0;)
+        if (got > 0) lines += static_cast<std::uint64_t>(std::count(buffer, buffer + got, '\n'));
+      ::close(read_end);
+    });
+    RunOptions options;
+    options.output_fd = ends[1];
+    options.ignore_sigpipe = ignored;
+    options.while_running = [&](pid_t) { ::close(ends[1]); };
+    const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--jobs", "4"}, options);
+    reader.join();
+    if (ignored) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "korvale-net: cannot write the output: Broken pipe\n");
+    } else {
+      EXPECT_EQ(run.signal, SIGPIPE);
+      EXPECT_EQ(run.err, "");
+    }
+  }
+}
+
+TEST_F(KorvaleNetExchangeTest, NothingOfTheProgressAppearsWithoutATerminal) {
+  const std::string file = Save(Complete(16));
   RunOptions options;
   options.output_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   options.while_running = [](pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the quiet first second
     ::kill(pid, SIGINT);
   };
-  const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--count"}, options);
+  const ToolRun run = KorvaleNet({"paths", file, "1", "16", "--count"}, options);
   ::close(options.output_fd);
   EXPECT_EQ(run.signal, SIGINT);
   EXPECT_EQ(run.err, "");

@@ -184,6 +184,143 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnShapedNetworks) {
   for (unsigned seed = 1; seed <= 4; ++seed) compare(DenseNetwork(seed), "dense " + std::to_string(seed));
 }
 
+// Started from a beginning, the enumerator gives the paths of the whole search that begin with it,
+// in the whole search's order: the first run of them there, which a target held in two slots
+// repeats. Every beginning of every path is tried, on random networks with holes, repeated
+// targets, shut-down and status-0 nodes and sums that overflow; one enumerator serves them all.
+TEST(PathEnumerator, StartedFromABeginningGivesThePathsOfTheWholeSearchThatBeginWithIt) {
+  std::mt19937 rng(20250301);
+  int compared = 0;
+  for (int net = 0; net < 120; ++net) {
+    const int nodes = net % 3 == 0 ? 8 : 14;
+    const Network network = RandomNetwork(rng, nodes, 5);
+    for (int from = 1; from <= nodes; ++from) {
+      for (int to = 1; to <= nodes; ++to) {
+        if (from == to) continue;
+        const std::vector<FoundPath> whole = Enumerate(network, from, to, 3001);
+        if (whole.empty() || whole.size() > 3000) continue;
+        PathEnumerator paths(network, from, to);
+        const auto from_beginning = [&paths](const std::vector<std::int16_t>& beginning) {
+          paths.StartFrom(beginning);
+          std::vector<FoundPath> found;
+          while (paths.Next()) found.push_back({{paths.PathList().begin(), paths.PathList().end()}, paths.PathSum()});
+          return found;
+        };
+        ASSERT_EQ(from_beginning({static_cast<std::int16_t>(from)}), whole) << "the From node alone is the whole search";
+        std::vector<std::vector<std::int16_t>> tried;
+        for (const FoundPath& path : whole) {
+          for (std::size_t length = 2; length <= path.nodes.size(); ++length) {
+            const std::vector<std::int16_t> beginning(path.nodes.begin(), path.nodes.begin() + static_cast<std::ptrdiff_t>(length));
+            if (std::find(tried.begin(), tried.end(), beginning) != tried.end()) continue;
+            tried.push_back(beginning);
+            const auto begins = [&beginning](const FoundPath& p) {
+              return p.nodes.size() >= beginning.size() && std::equal(beginning.begin(), beginning.end(), p.nodes.begin());
+            };
+            const auto first = std::find_if(whole.begin(), whole.end(), begins);
+            const std::vector<FoundPath> found = from_beginning(beginning);
+            ASSERT_FALSE(found.empty());
+            ASSERT_LE(found.size(), static_cast<std::size_t>(whole.end() - first));
+            ASSERT_TRUE(std::equal(found.begin(), found.end(), first))
+                << "network " << net << ", " << from << " to " << to << ", beginning of " << length << " nodes";
+            const auto all = static_cast<std::size_t>(std::count_if(whole.begin(), whole.end(), begins));
+            EXPECT_EQ(all % found.size(), 0u) << "a beginning held in two slots gives its paths twice";
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 5000);
+}
+
+// A search that gives away its last part, again and again at random, then gives the paths before
+// it; the beginnings given away, each searched from in turn (and giving away in its turn), give the
+// rest: together, the whole search in its order.
+TEST(PathEnumerator, PartsGivenAwayFollowOnFromThePathsLeft) {
+  std::mt19937 rng(20250304);
+  int given = 0;
+  for (int net = 0; net < 150; ++net) {
+    const int nodes = net % 3 == 0 ? 8 : 14;
+    const Network network = RandomNetwork(rng, nodes, 5);
+    for (int from = 1; from <= nodes; ++from) {
+      for (int to = 1; to <= nodes; ++to) {
+        if (from == to) continue;
+        const std::vector<FoundPath> whole = Enumerate(network, from, to, 3001);
+        if (whole.empty() || whole.size() > 3000) continue;
+        // Beginnings still to search, the next first.
+        std::vector<std::vector<std::int16_t>> pending{{static_cast<std::int16_t>(from)}};
+        std::vector<FoundPath> found;
+        PathEnumerator paths(network, from, to);
+        while (!pending.empty()) {
+          paths.StartFrom(pending.back());
+          pending.pop_back();
+          // What follows the paths left, in order: each part given away goes before those given
+          // away before it.
+          std::vector<std::vector<std::int16_t>> after;
+          while (paths.Next()) {
+            found.push_back({{paths.PathList().begin(), paths.PathList().end()}, paths.PathSum()});
+            if (std::uniform_int_distribution<int>(0, 5)(rng) != 0) continue;
+            int level = -1;
+            std::array<std::int16_t, NODE_LIMIT> targets{};
+            const int count = paths.GiveAway(level, targets);
+            ASSERT_EQ(count == 0, level < 0);
+            std::vector<std::vector<std::int16_t>> part;
+            for (int i = 0; i < count; ++i) {
+              std::vector<std::int16_t> beginning(paths.PathList().begin(), paths.PathList().begin() + level + 1);
+              beginning.push_back(targets[static_cast<std::size_t>(i)]);
+              part.push_back(std::move(beginning));
+            }
+            after.insert(after.begin(), part.begin(), part.end());
+            given += count;
+          }
+          pending.insert(pending.end(), after.rbegin(), after.rend());
+        }
+        ASSERT_EQ(found, whole) << "network " << net << ", " << from << " to " << to;
+      }
+    }
+  }
+  EXPECT_GT(given, 1000);
+}
+
+TEST(PathEnumerator, StartedFromNoBeginningOfAPathGivesNone) {
+  // 1 links to 2 and 3, 2 to 4 and 3, 3 to 4; node 5 is shut down with its link to 4 kept, 4 links
+  // on to 6.
+  Network network;
+  LinkNodes(network, 1, 1, 2, 1.0f);
+  LinkNodes(network, 1, 2, 3, 2.0f);
+  LinkNodes(network, 2, 1, 4, 3.0f);
+  LinkNodes(network, 2, 2, 3, 4.0f);
+  LinkNodes(network, 3, 1, 4, 5.0f);
+  LinkNodes(network, 4, 1, 6, 6.0f);
+  LinkNodes(network, 1, 3, 5, 1.0f);
+  LinkNodes(network, 5, 1, 4, 1.0f);
+  network.ShutDown(5);
+  PathEnumerator paths(network, 1, 4);
+  for (const std::vector<std::int16_t>& beginning :
+       std::vector<std::vector<std::int16_t>>{{}, {2}, {2, 4}, {1, 4}, {1, 2, 1}, {1, 3, 2}, {1, 5, 4}, {1, 5},
+                                              {1, 2, 4, 6}, {1, 3, 3}, {1, 0}, {1, 51}}) {
+    paths.StartFrom(beginning);
+    EXPECT_FALSE(paths.Next()) << ::testing::PrintToString(beginning);
+  }
+  // A beginning that ends at the To node is that path alone, with its sum.
+  paths.StartFrom(std::vector<std::int16_t>{1, 2, 3, 4});
+  ASSERT_TRUE(paths.Next());
+  EXPECT_EQ(std::vector<std::int16_t>(paths.PathList().begin(), paths.PathList().end()), (std::vector<std::int16_t>{1, 2, 3, 4}));
+  EXPECT_EQ(paths.PathSum(), 1.0f + 4.0f + 5.0f);
+  EXPECT_FALSE(paths.Next());
+  // Started again in the middle of a search, it forgets where that was.
+  paths.StartFrom(std::vector<std::int16_t>{1});
+  ASSERT_TRUE(paths.Next());
+  paths.StartFrom(std::vector<std::int16_t>{1, 2});
+  std::vector<std::vector<std::int16_t>> found;
+  while (paths.Next()) found.emplace_back(paths.PathList().begin(), paths.PathList().end());
+  EXPECT_EQ(found, (std::vector<std::vector<std::int16_t>>{{1, 2, 3, 4}, {1, 2, 4}}));
+  // A search that has no paths at all has no beginnings either.
+  PathEnumerator none(network, 5, 4);
+  none.StartFrom(std::vector<std::int16_t>{5, 4});
+  EXPECT_FALSE(none.Next());
+}
+
 TEST(PathEnumerator, StaysFinishedAfterTheLastPath) {
   Network network;
   LinkNodes(network, 1, 1, 2);

@@ -2,6 +2,7 @@
 // many there are, or only the strongest or weakest.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "counting/parallel_search.h"
 #include "counting/path_count.h"
 #include "counting/path_estimate.h"
 #include "counting/path_ranking.h"
@@ -16,17 +18,21 @@
 #include "tool/block_output.h"
 #include "tool/commands/net_command.h"
 #include "tool/count_forms.h"
+#include "tool/parallel_listing.h"
 #include "tool/path_forms.h"
 #include "tool/progress_line.h"
 
 namespace korvale {
 namespace {
 
+// The most threads --jobs asks for.
+constexpr std::uint64_t MAX_JOBS = 256;
+
 // The limits of a count or a ranking: while paths are listed one by one (where the network's
 // components do not help), or while a ranking weighs the beginnings of many paths, the progress
 // line shows, and Ctrl-C ends the run with the count so far; the listing stops once more than
 // limit paths are found.
-PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t limit) {
+PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t limit, int jobs) {
   const auto shown = [&progress](std::uint64_t found) {
     if (progress && ProgressLine::Pending()) {
       if (ProgressLine::Interrupted()) progress->EndInterrupted(found);
@@ -43,7 +49,8 @@ PathSearchLimits Watched(std::optional<ProgressLine>& progress, std::uint64_t li
               [shown](std::uint64_t weighed) {
                 shown(weighed);
                 return true;
-              }};
+              },
+          .jobs = jobs};
 }
 
 // What --estimate, --samples, --seed and --verbose ask for.
@@ -63,9 +70,9 @@ void EstimateOnly(const Network& network, int from, int to, const EstimateReques
 // How many paths there are, without listing them where the network's components allow; with
 // --estimate an estimate where neither they nor the frontier method count them.
 void CountOnly(const Network& network, int from, int to, std::uint64_t limit, PathForm form,
-               const EstimateRequest& request) {
+               const EstimateRequest& request, int jobs) {
   std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
-  PathSearchLimits limits = Watched(progress, limit);
+  PathSearchLimits limits = Watched(progress, limit, jobs);
   limits.listing = !request.estimate;
   const PathCount count = CountPaths(network, from, to, limits);
   progress.reset();
@@ -84,9 +91,10 @@ void CountOnly(const Network& network, int from, int to, std::uint64_t limit, Pa
 
 // The best paths by Path Sum, each with its number in the path finder's order; in the text form
 // then how many they are of how many.
-void RankedOnly(const Network& network, int from, int to, std::size_t best, PathRanking ranking, PathForm form) {
+void RankedOnly(const Network& network, int from, int to, std::size_t best, PathRanking ranking, PathForm form,
+                int jobs) {
   std::optional<ProgressLine> progress(std::in_place, STDERR_FILENO);
-  const RankedPaths ranked = RankPaths(network, from, to, best, ranking, Watched(progress, UINT64_MAX));
+  const RankedPaths ranked = RankPaths(network, from, to, best, ranking, Watched(progress, UINT64_MAX, jobs));
   progress.reset();
   BlockOutput out(STDOUT_FILENO);
   PathWriter writer(form, out);
@@ -166,6 +174,13 @@ int RunPaths(const Arguments& args) {
     if (!named) throw UsageError("--format must be text, tsv or json, not '" + args.Value("format") + "'");
     form = *named;
   }
+  int jobs = AvailableCores();
+  if (args.Has("jobs")) {
+    const std::string& text = args.Value("jobs");
+    const std::optional<std::uint64_t> value = WholeNumber(text, MAX_JOBS);
+    if (!value || *value == 0) throw UsageError("--jobs must be a whole number from 1 to 256, not '" + text + "'");
+    jobs = static_cast<int>(*value);
+  }
   const bool count_only = args.Has("count");
   if (ranking && (count_only || args.Has("limit")))
     throw UsageError(std::string(count_only ? "--count" : "--limit") + " goes with neither --strongest nor --weakest");
@@ -177,7 +192,7 @@ int RunPaths(const Arguments& args) {
     if (!network.InUse(node))
       throw InputError("node " + std::to_string(node) + " is not in use in " + InputName(path));
   if (count_only) {
-    CountOnly(network, from, to, limit, form, estimating);
+    CountOnly(network, from, to, limit, form, estimating, jobs);
     return 0;
   }
   if (estimating.estimate) {
@@ -185,7 +200,7 @@ int RunPaths(const Arguments& args) {
     return 0;
   }
   if (ranking) {
-    RankedOnly(network, from, to, best, *ranking, form);
+    RankedOnly(network, from, to, best, *ranking, form, jobs);
     return 0;
   }
 
@@ -198,9 +213,12 @@ int RunPaths(const Arguments& args) {
   PathWriter writer(form, out);
   PathEnumerator paths(network, from, to);
   std::uint64_t found = 0;
+  // With more than one job, a listing that goes on past its first paths goes on in parallel.
+  const SplitPoint split_point(SEQUENTIAL_PATHS);
+  bool split = false;
   try {
     writer.Begin();
-    while (found < limit && paths.Next()) {
+    while (!split && found < limit && paths.Next()) {
       ++found;
       writer.Write(found, paths.PathList(), paths.PathSum());
       if (progress && ProgressLine::Pending()) {
@@ -210,10 +228,15 @@ int RunPaths(const Arguments& args) {
         }
         progress->Show(found);
       }
+      split = jobs > 1 && found >= SEQUENTIAL_PATHS && split_point.Reached(found);
     }
-    const bool cut_short = found == limit && paths.Next();
-    progress.reset();  // its line cleared before the count is written
     writer.Flush();
+    const bool cut_short =
+        split ? ListRestInParallel(network, from, to, form,
+                                 {.jobs = std::min(jobs, LISTING_JOBS), .limit = limit, .progress = progress ? &*progress : nullptr},
+                                 paths, out, found)
+            : found == limit && paths.Next();
+    progress.reset();  // its line cleared before the count is written
     if (form == PathForm::Text)
       out.Append(std::to_string(found) + (found == 1 ? " path" : " paths") + (cut_short ? " (limit reached)" : "") + "\n");
     out.Flush();
@@ -227,14 +250,14 @@ constexpr OptionRule PATHS_OPTIONS[] = {{"limit", required_argument},     {"coun
                                         {"format", required_argument},    {"strongest", optional_argument},
                                         {"weakest", optional_argument},   {"estimate", no_argument},
                                         {"samples", required_argument},   {"seed", required_argument},
-                                        {"verbose", no_argument}};
+                                        {"verbose", no_argument},         {"jobs", required_argument}};
 
 }  // namespace
 
 const NetCommand PATHS_COMMAND = {
     "paths",
     "paths FILE FROM TO [--limit N] [--count] [--strongest[=K] | --weakest[=K]] [--format F] [--estimate] "
-    "[--samples N] [--seed N] [--verbose]",
+    "[--samples N] [--seed N] [--verbose] [--jobs N]",
     "    Lists the paths from node FROM to node TO of the network saved in FILE,\n"
     "    in the order the path finder (menu command 16) shows them, one a line: the\n"
     "    nodes, the number of links and the Path Sum (\"1 3 4  links=2  sum=.5\");\n"
@@ -263,7 +286,11 @@ const NetCommand PATHS_COMMAND = {
     "                only the K paths (1 unless given) of the greatest or the\n"
     "                smallest Path Sum, best first, each with its number in the path\n"
     "                finder's order (\"1 2 4  links=2  sum=3.5  number=2\"); equal sums\n"
-    "                in that order\n",
+    "                in that order\n"
+    "    --jobs N    threads for a search that lists more than 262,144 paths (a\n"
+    "                listing takes at most 8): all the cores the process may run\n"
+    "                on unless given, 1 for one thread alone; the results are the\n"
+    "                same to the byte\n",
     PATHS_OPTIONS,
     RunPaths,
 };
