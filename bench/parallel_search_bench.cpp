@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_networks.h"
+#include "counting/listed_best.h"
 #include "counting/parallel_search.h"
 #include "counting/path_count.h"
 #include "counting/path_ranking.h"
@@ -42,13 +43,14 @@ void BM_Count(benchmark::State& state, const Network& network) {
       benchmark::Counter(count.paths.get_d() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The 10 strongest, with one job through RankPaths's own listing.
+// The 10 strongest by listing every path: with one job on the calling thread alone, as RankPaths
+// lists where it must (it ranks the layered network without listing); split with more.
 void BM_Strongest(benchmark::State& state, const Network& network) {
   const int jobs = static_cast<int>(state.range(0));
   RankedPaths best;
   for (auto _ : state) {
     const PathSearchLimits limits{.component_work = 0, .watch = {}, .jobs = jobs};
-    best = jobs == 1 ? RankPaths(network, 1, 50, 10, PathRanking::Strongest, limits)
+    best = jobs == 1 ? RankByListing(network, 1, 50, 10, PathRanking::Strongest, limits)
                      : RankByListingInParallel(network, 1, 50, 10, PathRanking::Strongest, limits);
     benchmark::DoNotOptimize(best);
   }

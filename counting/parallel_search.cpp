@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "counting/listed_best.h"
+
 namespace korvale {
 
 int AvailableCores() {
@@ -152,6 +154,13 @@ void SearchTasks::Take(std::size_t task, std::array<std::int16_t, NODE_LIMIT>& b
   Copy(task, beginning, length);
 }
 
+void SearchTasks::Release(std::span<const std::size_t> tasks) {
+  for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) {
+    taken_[*task] = 0;
+    ready_.push_front(*task);
+  }
+}
+
 void SearchTasks::Insert(std::size_t task, std::span<const std::int16_t> path, int level, std::span<const std::int16_t> targets) {
   std::array<std::int16_t, NODE_LIMIT> beginning;
   const auto kept = static_cast<std::size_t>(level) + 1;
@@ -215,11 +224,18 @@ namespace {
 // order (and before what that task gave away before): a linked list in that order, over the
 // tasks' numbers. A ranking gives nothing away, so that the numbers of its tasks are their order,
 // by which it tells equal sums apart while it runs.
+//
+// A thread takes the next tasks ready a batch at a time and records what they found when it
+// comes for the next batch, so that the tasks of a network whose paths are quick to list do not
+// all queue at one lock: a batch doubles while batches take less than BATCH_QUICK, halves when one
+// takes more than BATCH_SLOW, and is never more than a share of the tasks ready, so that near the
+// end every thread still finds some.
 class TaskRun {
  public:
   TaskRun(const PathSplit& split, int jobs, bool give_away)
       : jobs_(give_away ? static_cast<std::size_t>(jobs) : 0),
         found_(static_cast<std::size_t>(jobs)),
+        held_(static_cast<std::size_t>(jobs)),
         tasks_(split),
         counts_(tasks_.Size(), 0),
         whole_(tasks_.Size(), 0) {
@@ -228,20 +244,13 @@ class TaskRun {
 
   // Takes the next task ready and starts the enumerator on it; waits while none is ready but some
   // still runs, and gives nothing once all have ended or the run is stopped.
-  std::optional<std::size_t> Take(PathEnumerator& paths) {
-    std::array<std::int16_t, NODE_LIMIT> beginning;
-    std::size_t length = 0;
-    std::size_t task = 0;
-    {
-      std::unique_lock lock(mutex_);
-      ready_cv_.wait(lock, [this] { return stop_ || tasks_.Ready() > 0 || running_ == 0; });
-      if (stop_ || tasks_.Ready() == 0) return std::nullopt;
-      task = tasks_.TakeNext(beginning, length);
-      ready_count_.store(tasks_.Ready(), std::memory_order_relaxed);
-      ++running_;
-    }
-    paths.StartFrom(std::span<const std::int16_t>(beginning.data(), length));
-    return task;
+  std::optional<std::size_t> Take(int worker, PathEnumerator& paths) {
+    Held& mine = held_[static_cast<std::size_t>(worker)];
+    if ((mine.next == mine.tasks.size() || stop_flag_.load(std::memory_order_relaxed)) && !TakeBatch(mine))
+      return std::nullopt;
+    const std::size_t at = mine.next++;
+    paths.StartFrom(std::span<const std::int16_t>(mine.nodes.data() + mine.starts[at], mine.starts[at + 1] - mine.starts[at]));
+    return mine.tasks[at];
   }
 
   // Lists the paths of the task taken, on_path(paths, place) for each, place from 1, telling the
@@ -263,15 +272,16 @@ class TaskRun {
       }
     }
     Tell(worker, listed - told);
-    const std::lock_guard lock(mutex_);
-    counts_[task] = listed;
-    whole_[task] = whole;
-    if (--running_ == 0 && tasks_.Ready() == 0) ready_cv_.notify_all();
+    held_[static_cast<std::size_t>(worker)].ran.push_back({task, listed, whole});
   }
 
-  void Ended() {
+  // At a thread's end, however it ends: what it ran recorded, what it held and did not run given
+  // up, so that no other thread waits for it.
+  void Ended(int worker) {
     const std::lock_guard lock(mutex_);
+    Record(held_[static_cast<std::size_t>(worker)]);
     ++ended_;
+    ready_cv_.notify_all();
     ended_cv_.notify_one();
   }
 
@@ -312,6 +322,66 @@ class TaskRun {
   }
 
  private:
+  struct Ran {
+    std::size_t task;
+    std::uint64_t paths;
+    bool whole;
+  };
+  // A thread's batch: the tasks it took and their beginnings, the next to run, those it ran.
+  struct alignas(64) Held {
+    std::vector<std::size_t> tasks;
+    std::vector<std::int16_t> nodes;
+    std::vector<std::size_t> starts;
+    std::size_t next = 0;
+    std::vector<Ran> ran;
+    std::size_t batch = 1;
+    std::chrono::steady_clock::time_point taken;
+  };
+  static constexpr std::chrono::microseconds BATCH_QUICK{200};
+  static constexpr std::chrono::microseconds BATCH_SLOW{2000};
+  static constexpr std::size_t BATCH_MOST = 1024;
+
+  // Records what a thread ran and gives up the tasks it held; the lock held.
+  void Record(Held& mine) {
+    for (const Ran& each : mine.ran) {
+      counts_[each.task] = each.paths;
+      whole_[each.task] = each.whole;
+    }
+    running_ -= mine.tasks.size();
+    mine.ran.clear();
+    mine.tasks.clear();
+    mine.nodes.clear();
+    mine.starts.clear();
+    mine.next = 0;
+  }
+
+  // Records the thread's batch and takes the next; false when there is none to take.
+  bool TakeBatch(Held& mine) {
+    std::unique_lock lock(mutex_);
+    if (!mine.tasks.empty()) {
+      const auto took = std::chrono::steady_clock::now() - mine.taken;
+      if (took < BATCH_QUICK) mine.batch = std::min(2 * mine.batch, BATCH_MOST);
+      else if (took > BATCH_SLOW) mine.batch = std::max<std::size_t>(1, mine.batch / 2);
+    }
+    Record(mine);
+    if (running_ == 0 && tasks_.Ready() == 0) ready_cv_.notify_all();
+    ready_cv_.wait(lock, [this] { return stop_ || tasks_.Ready() > 0 || running_ == 0; });
+    if (stop_ || tasks_.Ready() == 0) return false;
+    const std::size_t share = std::max<std::size_t>(1, tasks_.Ready() / (2 * held_.size()));
+    std::array<std::int16_t, NODE_LIMIT> beginning;
+    std::size_t length = 0;
+    mine.starts.push_back(0);
+    for (std::size_t i = std::min(mine.batch, share); i > 0 && tasks_.Ready() > 0; --i) {
+      mine.tasks.push_back(tasks_.TakeNext(beginning, length));
+      mine.nodes.insert(mine.nodes.end(), beginning.begin(), beginning.begin() + static_cast<std::ptrdiff_t>(length));
+      mine.starts.push_back(mine.nodes.size());
+    }
+    running_ += mine.tasks.size();
+    ready_count_.store(tasks_.Ready(), std::memory_order_relaxed);
+    mine.taken = std::chrono::steady_clock::now();
+    return true;
+  }
+
   // Adds paths to those a thread has found; false once the run is stopped.
   bool Tell(int worker, std::uint64_t paths) {
     found_[static_cast<std::size_t>(worker)].paths.fetch_add(paths, std::memory_order_relaxed);
@@ -338,6 +408,7 @@ class TaskRun {
   };
   const std::size_t jobs_;
   std::vector<Found> found_;
+  std::vector<Held> held_;  // each thread's own
   std::atomic<bool> stop_flag_{false};
   std::atomic<std::size_t> ready_count_{0};
 
@@ -360,8 +431,9 @@ void RunSplit(TaskRun& run, int jobs, const PathSearchLimits& limits, std::uint6
   Workers workers(jobs, [&](int worker) {
     struct EndedAtLast {
       TaskRun& run;
-      ~EndedAtLast() { run.Ended(); }
-    } ended{run};
+      int worker;
+      ~EndedAtLast() { run.Ended(worker); }
+    } ended{run, worker};
     work(worker);
   });
   run.Watch(limits.watch, workers.Size(), before);
@@ -389,59 +461,6 @@ bool ListedAlone(PathEnumerator& paths, const PathSearchLimits& limits, bool& co
   return true;
 }
 
-// How far sum a is ahead of sum b in the ranking, negative when behind; exact in double.
-[[gnu::always_inline]] inline double Lead(PathRanking ranking, float a, float b) {
-  const double lead = static_cast<double>(a) - static_cast<double>(b);
-  return ranking == PathRanking::Strongest ? lead : -lead;
-}
-
-// A path kept by a ranking: its sum, its task and its place there, its nodes.
-struct Kept {
-  float sum;
-  std::uint64_t task;
-  std::uint64_t place;
-  std::vector<std::int16_t> nodes;
-};
-
-// Whether a path of sum a comes before one of sum b in the ranking, of two at places a_at and b_at
-// in the path finder's order (task, then place in it): equal sums stand in that order.
-[[gnu::always_inline]] inline bool Ahead(PathRanking ranking, float a, std::pair<std::uint64_t, std::uint64_t> a_at, float b,
-           std::pair<std::uint64_t, std::uint64_t> b_at) {
-  const double lead = Lead(ranking, a, b);
-  return lead > 0 || (lead == 0 && a_at < b_at);
-}
-
-// The best k of the paths one thread lists: a heap, the last of the best on top.
-class Best {
-  struct Before {
-    PathRanking ranking;
-    bool operator()(const Kept& a, const Kept& b) const {
-      return Ahead(ranking, a.sum, {a.task, a.place}, b.sum, {b.task, b.place});
-    }
-  };
-
- public:
-  Best(std::size_t k, PathRanking ranking) : k_(k), ranking_(ranking) {}
-
-  void Offer(const PathEnumerator& path, std::uint64_t task, std::uint64_t place) {
-    if (kept_.size() == k_) {
-      if (!Ahead(ranking_, path.PathSum(), {task, place}, kept_.front().sum, {kept_.front().task, kept_.front().place}))
-        return;
-      std::pop_heap(kept_.begin(), kept_.end(), Before{ranking_});
-      kept_.pop_back();
-    }
-    kept_.push_back(Kept{path.PathSum(), task, place, {path.PathList().begin(), path.PathList().end()}});
-    std::push_heap(kept_.begin(), kept_.end(), Before{ranking_});
-  }
-  std::vector<Kept>& Paths() { return kept_; }
-
- private:
-
-  std::size_t k_;
-  PathRanking ranking_;
-  std::vector<Kept> kept_;
-};
-
 }  // namespace
 
 PathCount CountByListingInParallel(const Network& network, int from_node, int to_node, const PathSearchLimits& limits) {
@@ -456,7 +475,7 @@ PathCount CountByListingInParallel(const Network& network, int from_node, int to
   TaskRun run(split, limits.jobs, true);
   RunSplit(run, limits.jobs, limits, found, [&](int worker) {
     PathEnumerator own(network, from_node, to_node);
-    while (const std::optional<std::size_t> task = run.Take(own))
+    while (const std::optional<std::size_t> task = run.Take(worker, own))
       run.Run(worker, *task, own, [](const PathEnumerator&, std::uint64_t) {});
   });
   std::uint64_t total = found;
@@ -466,14 +485,14 @@ PathCount CountByListingInParallel(const Network& network, int from_node, int to
 
 RankedPaths RankByListingInParallel(const Network& network, int from_node, int to_node, std::size_t k,
                                     PathRanking ranking, const PathSearchLimits& limits) {
-  const auto ranked = [&](std::vector<Kept>& kept, const std::vector<std::uint64_t>& bases, bool complete) {
+  const auto ranked = [&](std::vector<ListedPath>& kept, const std::vector<std::uint64_t>& bases, bool complete) {
     RankedPaths result;
     result.listed = true;
     result.complete = complete;
     // The number of a path: the paths of the tasks before its own, and its place.
-    std::vector<std::pair<std::uint64_t, Kept*>> numbered;
+    std::vector<std::pair<std::uint64_t, ListedPath*>> numbered;
     numbered.reserve(kept.size());
-    for (Kept& path : kept) numbered.emplace_back(bases[path.task] + path.place, &path);
+    for (ListedPath& path : kept) numbered.emplace_back(bases[path.task] + path.place, &path);
     std::sort(numbered.begin(), numbered.end(), [ranking](const auto& a, const auto& b) {
       return Ahead(ranking, a.second->sum, {0, a.first}, b.second->sum, {0, b.first});
     });
@@ -486,7 +505,7 @@ RankedPaths RankByListingInParallel(const Network& network, int from_node, int t
 
   // The first paths, task 0, on the calling thread.
   PathEnumerator paths(network, from_node, to_node);
-  Best first(k, ranking);
+  BestListed first(k, ranking);
   std::uint64_t found = 0;
   bool complete = true;
   if (ListedAlone(paths, limits, complete, [&](const PathEnumerator& path, std::uint64_t number) {
@@ -498,18 +517,18 @@ RankedPaths RankByListingInParallel(const Network& network, int from_node, int t
   // The rest, split, its tasks numbered from 1: each thread keeps the best of the paths it lists.
   const PathSplit split = SplitAfter(network, from_node, to_node, paths, found, limits.split_tasks);
   TaskRun run(split, limits.jobs, false);
-  std::vector<Best> best(static_cast<std::size_t>(limits.jobs), Best(k, ranking));
+  std::vector<BestListed> best(static_cast<std::size_t>(limits.jobs), BestListed(k, ranking));
   RunSplit(run, limits.jobs, limits, found, [&](int worker) {
     PathEnumerator own(network, from_node, to_node);
-    Best& mine = best[static_cast<std::size_t>(worker)];
-    while (const std::optional<std::size_t> task = run.Take(own))
+    BestListed& mine = best[static_cast<std::size_t>(worker)];
+    while (const std::optional<std::size_t> task = run.Take(worker, own))
       run.Run(worker, *task, own, [&](const PathEnumerator& path, std::uint64_t place) { mine.Offer(path, *task + 1, place); });
   });
   std::vector<std::uint64_t> bases{0};
   for (const std::uint64_t before : run.Before()) bases.push_back(found + before);
-  std::vector<Kept> kept = std::move(first.Paths());
-  for (Best& each : best)
-    for (Kept& path : each.Paths()) kept.push_back(std::move(path));
+  std::vector<ListedPath> kept = std::move(first.Paths());
+  for (BestListed& each : best)
+    for (ListedPath& path : each.Paths()) kept.push_back(std::move(path));
   return ranked(kept, bases, run.Complete());
 }
 

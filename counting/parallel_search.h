@@ -10,8 +10,9 @@
 //
 // A search is split only once it has gone on for SEQUENTIAL_PATHS paths (PathSearchLimits::
 // split_after) and SEQUENTIAL_TIME on one thread, and then its rest: a small search starts no
-// thread and costs what it did, and nothing is listed twice. The threads take the tasks in order, each with
-// an enumerator of its own; a count adds the tasks' counts, a ranking keeps the best of each
+// thread and costs what it did, and nothing is listed twice. The threads take the tasks in order,
+// a batch at a time where they are quickly listed (see TaskRun), each with an enumerator of its
+// own; a count adds the tasks' counts, a ranking keeps the best of each
 // thread with their tasks and places and merges them by the path finder's tie rule. While they
 // run, the calling thread tells the watch the paths found so far, those of finished and of
 // running tasks, at most every WATCH_INTERVAL and whenever a task ends, and stops them when the
@@ -116,6 +117,8 @@ class SearchTasks {
   // Takes the next task ready, or a given one not yet taken, and copies its beginning.
   std::size_t TakeNext(std::array<std::int16_t, NODE_LIMIT>& beginning, std::size_t& length);
   void Take(std::size_t task, std::array<std::int16_t, NODE_LIMIT>& beginning, std::size_t& length);
+  // Gives tasks taken and not begun back, ready before all others, in their order.
+  void Release(std::span<const std::size_t> tasks);
 
   // The parts an enumerator running task gave away, of the path it stood at (level and targets as
   // GiveAway tells them): tasks of their own, right after it.

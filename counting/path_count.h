@@ -40,9 +40,10 @@ inline constexpr std::uint64_t COMPONENT_WORK = std::uint64_t{1} << 20;
 // While paths are listed one by one, the watch is told the count every this many paths.
 inline constexpr std::uint64_t LISTING_WATCH_PATHS = std::uint64_t{1} << 14;
 // A search listed one by one that ends within this many paths, or within this time, runs on one
-// thread, whatever the jobs.
+// thread, whatever the jobs: splitting and starting the threads costs about a millisecond, which
+// a search past 10 ms wins back on two threads or more.
 inline constexpr std::uint64_t SEQUENTIAL_PATHS = 16 * LISTING_WATCH_PATHS;
-inline constexpr std::chrono::milliseconds SEQUENTIAL_TIME{50};
+inline constexpr std::chrono::milliseconds SEQUENTIAL_TIME{10};
 // About how many beginnings of paths a search listed on many threads is split into: enough that
 // the threads stay busy to the end however unevenly the paths fall to them.
 inline constexpr std::size_t SPLIT_TASKS = 4096;

@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "counting/listed_best.h"
 #include "counting/parallel_search.h"
 #include "network/path_enumerator.h"
 
@@ -36,12 +37,6 @@ struct Beginning {
     return NODE_LIMIT + 1 - static_cast<int>((order[at / 8] >> (56 - 8 * (at % 8))) & 0xff);
   }
 };
-
-// How far sum a is ahead of sum b in the ranking, negative when behind; exact in double.
-double Lead(PathRanking ranking, float a, float b) {
-  const double lead = static_cast<double>(a) - static_cast<double>(b);
-  return ranking == PathRanking::Strongest ? lead : -lead;
-}
 
 // The lead in Path Sum that no rest of a path can take away, for a network whose sums along a
 // path all stay within reach (see PathNetwork::Reach). Each of at most NODE_LIMIT - 1 further
@@ -719,39 +714,11 @@ RankedPath Traced(const Network& whole, int from_node, const Beginning& path) {
   return traced;
 }
 
-// The k best by listing every path: the number of each is its place in the listing.
+// The k best by listing every path, on limits.jobs threads.
 RankedPaths ListedBest(const Network& whole, int from_node, int to_node, std::size_t k, PathRanking ranking,
                        const PathSearchLimits& limits) {
-  if (limits.jobs > 1) return RankByListingInParallel(whole, from_node, to_node, k, ranking, limits);
-  struct Listed {
-    float sum;
-    std::uint64_t number;
-    std::vector<std::int16_t> nodes;
-  };
-  const auto ahead = [ranking](float sum_a, std::uint64_t number_a, float sum_b, std::uint64_t number_b) {
-    const double lead = Lead(ranking, sum_a, sum_b);
-    return lead > 0 || (lead == 0 && number_a < number_b);
-  };
-  const auto before = [&ahead](const Listed& a, const Listed& b) { return ahead(a.sum, a.number, b.sum, b.number); };
-  // A heap of the best so far, the last of them on top.
-  std::vector<Listed> best;
-  PathEnumerator paths(whole, from_node, to_node);
-  std::uint64_t found = 0;
-  const bool complete = ListEveryPath(paths, limits, [&](const PathEnumerator& path, std::uint64_t number) {
-    found = number;
-    if (best.size() == k) {
-      if (!ahead(path.PathSum(), number, best.front().sum, best.front().number)) return;
-      std::pop_heap(best.begin(), best.end(), before);
-      best.pop_back();
-    }
-    best.push_back(Listed{path.PathSum(), number, {path.PathList().begin(), path.PathList().end()}});
-    std::push_heap(best.begin(), best.end(), before);
-  });
-  std::sort_heap(best.begin(), best.end(), before);
-  RankedPaths ranked{{}, mpz_class(static_cast<unsigned long>(found)), true, complete};
-  for (Listed& path : best)
-    ranked.paths.push_back(RankedPath{std::move(path.nodes), path.sum, mpz_class(static_cast<unsigned long>(path.number))});
-  return ranked;
+  return limits.jobs > 1 ? RankByListingInParallel(whole, from_node, to_node, k, ranking, limits)
+                         : RankByListing(whole, from_node, to_node, k, ranking, limits);
 }
 
 }  // namespace
@@ -822,6 +789,21 @@ RankedPaths RankPaths(const Network& whole, int from_node, int to_node, std::siz
     }
   }
   return ListedBest(whole, from_node, to_node, k, ranking, limits);
+}
+
+RankedPaths RankByListing(const Network& whole, int from_node, int to_node, std::size_t k, PathRanking ranking,
+                          const PathSearchLimits& limits) {
+  BestListed best(k, ranking);
+  PathEnumerator paths(whole, from_node, to_node);
+  std::uint64_t found = 0;
+  const bool complete = ListEveryPath(paths, limits, [&](const PathEnumerator& path, std::uint64_t number) {
+    found = number;
+    best.Offer(path, 0, number);
+  });
+  RankedPaths ranked{{}, mpz_class(static_cast<unsigned long>(found)), true, complete};
+  for (ListedPath& path : best.Ranked())
+    ranked.paths.push_back(RankedPath{std::move(path.nodes), path.sum, mpz_class(static_cast<unsigned long>(path.place))});
+  return ranked;
 }
 
 }  // namespace korvale

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <unordered_map>
@@ -117,6 +118,11 @@ char* Renumber(char* out, PathForm form, std::string_view lines, std::uint64_t n
 // chunk once it has handed over two, so that none runs far ahead of the writing; the one being
 // written gives its away where fewer tasks are ready than threads. The writer writes the task at
 // the head of the order from its chunks, or lists it itself where no thread has taken it.
+//
+// Where tasks have few lines each, a thread takes several that follow each other in order at once
+// (a group), so that the threads and the writer do not meet at the lock for every few paths; the
+// window then grows to the tasks whose lines, at the bytes a task has had so far, fill half the
+// listing's memory.
 class OrderedListing {
  public:
   struct Interrupted {};
@@ -134,26 +140,28 @@ class OrderedListing {
     base_ = base;
   }
 
-  // A thread's part: tasks while there are any, each listed into chunks.
+  // A thread's part: tasks while there are any, each listed into chunks. A thread takes the next
+  // task ready and, where tasks are quickly listed, those that follow it in order and wait to be
+  // taken, as one group: its lines are the first task's, the others done with none.
   void Work(const Network& network, int from_node, int to_node, PathForm form) {
     try {
       PathEnumerator paths(network, from_node, to_node);
       PathWriter writer(form);
+      Group group;
       for (;;) {
-        std::array<std::int16_t, NODE_LIMIT> beginning;
-        std::size_t length = 0;
-        std::size_t task = 0;
         {
           std::unique_lock lock(mutex_);
-          WaitHelping(lock, [this] { return stop_ || (tasks_.Ready() > 0 && in_flight_ < window_) || Ended(); });
+          WaitHelping(lock, [this] { return stop_ || (tasks_.Ready() > 0 && in_flight_ < Window()) || Ended(); });
           if (stop_ || tasks_.Ready() == 0) return;
-          task = tasks_.TakeNext(beginning, length);
-          ready_count_.store(tasks_.Ready(), std::memory_order_relaxed);
-          ++in_flight_;
-          ++running_;
+          TakeGroup(group);
         }
-        paths.StartFrom(std::span<const std::int16_t>(beginning.data(), length));
-        if (!List(task, paths, writer)) return;
+        const auto started = std::chrono::steady_clock::now();
+        const std::size_t taken = group.tasks.size();
+        if (!List(group, paths, writer)) return;
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (group.tasks.size() < taken) group.most = group.tasks.size();  // it gave tasks back
+        else if (took < GROUP_QUICK) group.most = std::min(2 * group.most, GROUP_MOST);
+        else if (took > GROUP_SLOW) group.most = std::max<std::size_t>(1, group.most / 2);
       }
     } catch (...) {
       const std::lock_guard lock(mutex_);
@@ -183,7 +191,7 @@ class OrderedListing {
         lines_.erase(head_);
         head_ = tasks_.Next(head_);
         --in_flight_;
-        workers_cv_.notify_all();
+        if (idle_ > 0) workers_cv_.notify_all();
       } else if (!tasks_.Taken(head_)) {
         // No thread has taken it: the writer lists it, straight to the output.
         std::array<std::int16_t, NODE_LIMIT> beginning;
@@ -224,25 +232,84 @@ class OrderedListing {
   // Whether every task is done: none ready, none running.
   bool Ended() const { return tasks_.Ready() == 0 && running_ == 0; }
 
-  // A thread lists a task into chunks; false once the listing is stopped.
-  bool List(std::size_t task, PathEnumerator& paths, PathWriter& writer) {
+  // Tasks taken together by one thread, in order, each following the one before: their
+  // beginnings, and how many the thread takes at most.
+  struct Group {
+    std::vector<std::size_t> tasks;
+    std::vector<std::int16_t> nodes;
+    std::vector<std::size_t> starts;
+    std::size_t most = 1;
+  };
+  // A group that took less than GROUP_QUICK to list lets the next be twice as large, one that
+  // took more than GROUP_SLOW half as large.
+  static constexpr std::chrono::microseconds GROUP_QUICK{200};
+  static constexpr std::chrono::microseconds GROUP_SLOW{2000};
+  static constexpr std::size_t GROUP_MOST = 256;
+
+  // Under the lock: takes the next task ready and as many of those following it in order as the
+  // group may hold, the window and a share of the tasks ready allow.
+  void TakeGroup(Group& group) {
+    std::array<std::int16_t, NODE_LIMIT> beginning;
+    std::size_t length = 0;
+    group.tasks.clear();
+    group.nodes.clear();
+    group.starts.assign(1, 0);
+    const auto add = [&](std::size_t task) {
+      group.tasks.push_back(task);
+      group.nodes.insert(group.nodes.end(), beginning.begin(), beginning.begin() + static_cast<std::ptrdiff_t>(length));
+      group.starts.push_back(group.nodes.size());
+      ++running_;
+      ++in_flight_;
+    };
+    add(tasks_.TakeNext(beginning, length));
+    // Tasks whose lines fill a good part of a chunk each are taken one by one.
+    const bool large = handed_bytes_ >= chunk_bytes_ / 4 * tasks_done_ && tasks_done_ > 0;
+    const std::size_t most =
+        large ? 1
+              : std::min({group.most, std::max<std::size_t>(1, tasks_.Ready() / (2 * jobs_)),
+                          std::max<std::size_t>(1, Window() / (2 * jobs_))});
+    while (group.tasks.size() < most && in_flight_ < Window()) {
+      const std::size_t next = tasks_.Next(group.tasks.back());
+      if (next == SearchTasks::NONE || tasks_.Taken(next)) break;
+      tasks_.Take(next, beginning, length);
+      add(next);
+    }
+    ready_count_.store(tasks_.Ready(), std::memory_order_relaxed);
+  }
+
+  // A thread lists a group of tasks into chunks of its first; false once the listing is stopped.
+  // Only the last task of a group gives a part away: what a part holds comes after the task it
+  // is given by and before the next. So a group that turns out long (it has handed over two
+  // chunks, or threads wait for work) gives back the tasks it has not begun, and its task then
+  // running is its last.
+  bool List(Group& group, PathEnumerator& paths, PathWriter& writer) {
+    const std::size_t task = group.tasks.front();
     std::uint64_t place = 0;
     std::uint64_t chunk_first = 1;
     int handed = 0;
-    while (paths.Next()) {
-      writer.Write(++place, paths.PathList(), paths.PathSum());
-      if ((place - chunk_first + 1) % CHUNK_LOOK == 0 && writer.Lines().size() >= chunk_bytes_) {
-        if (!Hand(task, writer, chunk_first, place + 1 - chunk_first, false)) return false;
-        chunk_first = place + 1;
-        if (GiveAwayNow(task, ++handed)) GiveAway(task, paths);
+    for (std::size_t member = 0; member < group.tasks.size(); ++member) {
+      paths.StartFrom(std::span<const std::int16_t>(group.nodes.data() + group.starts[member],
+                                                    group.starts[member + 1] - group.starts[member]));
+      while (paths.Next()) {
+        writer.Write(++place, paths.PathList(), paths.PathSum());
+        if ((place - chunk_first + 1) % CHUNK_LOOK == 0 && writer.Lines().size() >= chunk_bytes_) {
+          if (!Hand(task, writer, chunk_first, place + 1 - chunk_first, false)) return false;
+          chunk_first = place + 1;
+          const bool give_away = GiveAwayNow(task, ++handed);
+          if (member + 1 < group.tasks.size()) GiveBack(group, member + 1);
+          if (give_away && member + 1 == group.tasks.size()) GiveAway(group.tasks.back(), paths);
+        }
       }
     }
     if (place >= chunk_first && !Hand(task, writer, chunk_first, place + 1 - chunk_first, true)) return false;
     const std::lock_guard lock(mutex_);
-    TaskLines& lines = lines_[task];
-    lines.done = true;
-    lines.paths = place;
-    --running_;
+    for (const std::size_t each : group.tasks) {
+      TaskLines& lines = lines_[each];
+      lines.done = true;
+      lines.paths = each == task ? place : 0;
+      --running_;
+    }
+    tasks_done_ += group.tasks.size();
     if (task == head_) writer_cv_.notify_one();
     if (Ended()) {
       workers_cv_.notify_all();
@@ -250,6 +317,25 @@ class OrderedListing {
       workers_cv_.notify_one();  // numbers to put in, perhaps
     }
     return true;
+  }
+
+  // How many tasks may be taken and not yet written: 8 a thread, or as many as half the memory
+  // the listing may hold takes the lines of, at the bytes a task has had so far.
+  std::size_t Window() const {
+    if (handed_bytes_ == 0) return window_;
+    return std::max<std::size_t>(window_, static_cast<std::size_t>(HELD_BYTES / 2 * tasks_done_ / handed_bytes_));
+  }
+
+  // Gives the tasks of a group from `from` on back, not begun.
+  void GiveBack(Group& group, std::size_t from) {
+    const std::lock_guard lock(mutex_);
+    const std::span<const std::size_t> back(group.tasks.data() + from, group.tasks.size() - from);
+    tasks_.Release(back);
+    running_ -= back.size();
+    ready_count_.store(tasks_.Ready(), std::memory_order_relaxed);
+    in_flight_ -= back.size();
+    group.tasks.resize(from);
+    workers_cv_.notify_all();
   }
 
   // The writer lists the task at the head straight to the output, numbered on after base; the
@@ -317,6 +403,7 @@ class OrderedListing {
     Chunk chunk{last ? std::make_unique_for_overwrite<char[]>(lines.size()) : Spare(), lines.size(), first, paths,
                 last ? lines.size() : ChunkMemory()};
     held_ += chunk.held;
+    handed_bytes_ += lines.size();
     lock.unlock();
     std::memcpy(chunk.bytes.get(), lines.data(), lines.size());
     writer.Take();
@@ -360,7 +447,11 @@ class OrderedListing {
   template <typename Condition>
   void WaitHelping(std::unique_lock<std::mutex>& lock, Condition&& condition) {
     while (!condition()) {
-      if (!form_numbered_ || !RenumberOne(lock)) workers_cv_.wait(lock);
+      if (!form_numbered_ || !RenumberOne(lock)) {
+        ++idle_;
+        workers_cv_.wait(lock);
+        --idle_;
+      }
     }
   }
 
@@ -444,6 +535,9 @@ class OrderedListing {
   std::atomic<std::size_t> ready_count_{0};
   std::size_t head_;                    // the task being written
   std::size_t in_flight_ = 0;           // tasks taken and not yet written
+  std::size_t idle_ = 0;                // threads waiting for work, the window or memory
+  std::uint64_t handed_bytes_ = 0;      // the bytes of lines handed over so far
+  std::uint64_t tasks_done_ = 0;        // and the tasks listed
   std::size_t running_ = 0;
   std::size_t held_ = 0;                // bytes of the chunks not yet written
   std::uint64_t base_ = 0;              // the paths before the task being written

@@ -474,7 +474,7 @@ TEST_F(KorvaleNetExchangeTest, AListingOnManyThreadsStopsWhenItsReaderGoesAway) 
   for (const bool ignored : {true, false}) {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    // Reads well past the paths listed before the split (262,144 and more, for 50 ms), then closes
+    // Reads well past the paths listed before the split (262,144 and more, for 10 ms), then closes
     // its end.
     std::thread reader([read_end = ends[0]] {
       std::uint64_t lines = 0;
