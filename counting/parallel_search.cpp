@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
@@ -28,59 +27,28 @@ PathSplit::PathSplit(const Network& network, int from_node, int to_node, std::si
   if (!IsNodeNumber(from_node) || !IsNodeNumber(to_node) || from_node == to_node) return;
   nodes_ = {static_cast<std::int16_t>(from_node)};
   starts_ = {0, 1};
-  Expand(network, to_node, wanted);
+  Expand(PathEnumerator(network, from_node, to_node), to_node, wanted);
 }
 
-PathSplit::PathSplit(const Network& network, int to_node, PathEnumerator& rest, std::size_t wanted) {
+PathSplit::PathSplit(int to_node, PathEnumerator& rest, std::size_t wanted) {
   // Each part given away comes before those given away before it.
   std::vector<std::vector<std::int16_t>> parts;
-  int level = 0;
-  std::array<std::int16_t, NODE_LIMIT> targets;
-  for (int count; (count = rest.GiveAway(level, targets)) > 0;) {
-    const std::span<const std::int16_t> path = rest.PathList();
-    for (int i = count - 1; i >= 0; --i) {
-      std::vector<std::int16_t>& part = parts.emplace_back(path.begin(), path.begin() + level + 1);
-      part.push_back(targets[static_cast<std::size_t>(i)]);
+  for (GivenAway given(rest); given.count > 0; given = GivenAway(rest)) {
+    const std::span<const std::int16_t> targets = given.Targets();
+    for (auto target = targets.rbegin(); target != targets.rend(); ++target) {
+      std::vector<std::int16_t>& part = parts.emplace_back(given.path.begin(), given.path.begin() + given.level + 1);
+      part.push_back(*target);
     }
   }
   for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
     nodes_.insert(nodes_.end(), part->begin(), part->end());
     starts_.push_back(nodes_.size());
   }
-  Expand(network, to_node, wanted);
+  Expand(rest, to_node, wanted);
 }
 
-void PathSplit::Expand(const Network& network, int to_node, std::size_t wanted) {
-  using NodeSet = std::uint64_t;
-  const auto bit = [](int n) { return NodeSet{1} << n; };
-  // Per node the targets in the search's order, highest slot first, of nodes a path goes on from.
-  std::array<std::array<std::int8_t, NODE_LIMIT>, NODE_LIMIT + 1> targets{};
-  std::array<int, NODE_LIMIT + 1> counts{};
-  std::array<NodeSet, NODE_LIMIT + 1> predecessors{};
-  NodeSet expandable = 0;
-  for (int n = 1; n <= NODE_LIMIT; ++n) {
-    if (!network.LinksInForce(n)) continue;
-    for (int slot = NODE_LIMIT; slot >= 1; --slot) {
-      const int t = network.TargetIn(n, slot);
-      if (!IsNodeNumber(t)) continue;
-      targets[n][counts[n]++] = static_cast<std::int8_t>(t);
-      predecessors[t] |= bit(n);
-    }
-    if (counts[n] > 0) expandable |= bit(n);
-  }
-  // The nodes from which the To node is reached avoiding those of a path.
-  const auto reaching = [&](NodeSet path) {
-    const NodeSet through = expandable & ~path;
-    NodeSet reached = bit(to_node);
-    for (NodeSet frontier = reached; frontier != 0;) {
-      NodeSet grown = 0;
-      for (; frontier != 0; frontier &= frontier - 1) grown |= predecessors[std::countr_zero(frontier)];
-      frontier = grown & through & ~reached;
-      reached |= frontier;
-    }
-    return reached;
-  };
-
+void PathSplit::Expand(const PathEnumerator& search, int to_node, std::size_t wanted) {
+  std::array<std::int16_t, NODE_LIMIT> targets;
   // A beginning given away may lead nowhere: its last node's targets then lead nowhere either (one
   // that reached the To node avoiding the path would lead on from it), and it is left out.
   std::size_t leading = size();
@@ -96,16 +64,12 @@ void PathSplit::Expand(const Network& network, int to_node, std::size_t wanted) 
         starts.push_back(nodes.size());
         continue;
       }
-      NodeSet path = 0;
-      for (const std::int16_t node : beginning) path |= bit(node);
-      const NodeSet onward = reaching(path);
-      for (int i = 0; i < counts[last]; ++i) {
-        const int t = targets[last][i];
-        if ((path & bit(t)) != 0 || (onward & bit(t)) == 0) continue;
+      const int count = search.Onward(beginning, targets);
+      for (int i = 0; i < count; ++i) {
         nodes.insert(nodes.end(), beginning.begin(), beginning.end());
-        nodes.push_back(static_cast<std::int16_t>(t));
+        nodes.push_back(targets[static_cast<std::size_t>(i)]);
         starts.push_back(nodes.size());
-        if (t != to_node) ++leading;
+        if (targets[static_cast<std::size_t>(i)] != to_node) ++leading;
       }
     }
     nodes_ = std::move(nodes);
@@ -116,7 +80,7 @@ void PathSplit::Expand(const Network& network, int to_node, std::size_t wanted) 
 PathSplit SplitAfter(const Network& network, int from_node, int to_node, PathEnumerator& listing, std::uint64_t listed,
                      std::size_t wanted) {
   if (listed == 0) return PathSplit(network, from_node, to_node, wanted);
-  return PathSplit(network, to_node, listing, wanted);
+  return PathSplit(to_node, listing, wanted);
 }
 
 SearchTasks::SearchTasks(const PathSplit& split, std::size_t first) {
@@ -161,11 +125,12 @@ void SearchTasks::Release(std::span<const std::size_t> tasks) {
   }
 }
 
-void SearchTasks::Insert(std::size_t task, std::span<const std::int16_t> path, int level, std::span<const std::int16_t> targets) {
+void SearchTasks::Insert(std::size_t task, const GivenAway& parts) {
   std::array<std::int16_t, NODE_LIMIT> beginning;
-  const auto kept = static_cast<std::size_t>(level) + 1;
-  std::copy_n(path.begin(), kept, beginning.begin());
+  const auto kept = static_cast<std::size_t>(parts.level) + 1;
+  std::copy_n(parts.path.begin(), kept, beginning.begin());
   std::size_t after = task;
+  const std::span<const std::int16_t> targets = parts.Targets();
   for (const std::int16_t target : targets) {
     beginning[kept] = target;
     const std::size_t part = Add(std::span<const std::int16_t>(beginning.data(), kept + 1));
@@ -391,12 +356,10 @@ class TaskRun {
   // The last part of a task's search as tasks of their own, right after it, ready before all
   // others.
   void GiveAway(std::size_t task, PathEnumerator& paths) {
-    int level = 0;
-    std::array<std::int16_t, NODE_LIMIT> targets;
-    const int count = paths.GiveAway(level, targets);
-    if (count == 0) return;
+    const GivenAway parts(paths);
+    if (parts.count == 0) return;
     const std::lock_guard lock(mutex_);
-    tasks_.Insert(task, paths.PathList(), level, std::span<const std::int16_t>(targets.data(), static_cast<std::size_t>(count)));
+    tasks_.Insert(task, parts);
     counts_.resize(tasks_.Size(), 0);
     whole_.resize(tasks_.Size(), 0);
     ready_count_.store(tasks_.Ready(), std::memory_order_relaxed);

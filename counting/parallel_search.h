@@ -74,7 +74,7 @@ class PathSplit {
   PathSplit(const Network& network, int from_node, int to_node, std::size_t wanted = SPLIT_TASKS);
   // The rest of a search that an enumerator has begun (it stands at a path): all that it would
   // still give, which it gives away (PathEnumerator::GiveAway) and so ends.
-  PathSplit(const Network& network, int to_node, PathEnumerator& rest, std::size_t wanted = SPLIT_TASKS);
+  PathSplit(int to_node, PathEnumerator& rest, std::size_t wanted = SPLIT_TASKS);
 
   std::size_t size() const { return starts_.size() - 1; }
   // The nodes of a beginning, From node first.
@@ -83,7 +83,8 @@ class PathSplit {
   }
 
  private:
-  void Expand(const Network& network, int to_node, std::size_t wanted);
+  // Replaces beginnings by their longer ones, as the search finds them (PathEnumerator::Onward).
+  void Expand(const PathEnumerator& search, int to_node, std::size_t wanted);
 
   std::vector<std::int16_t> nodes_;
   std::vector<std::size_t> starts_{0};
@@ -93,6 +94,19 @@ class PathSplit {
 // it stands at the last of them): the whole search split, or the rest of the enumerator's.
 PathSplit SplitAfter(const Network& network, int from_node, int to_node, PathEnumerator& listing, std::uint64_t listed,
                      std::size_t wanted = SPLIT_TASKS);
+
+// The last part of a search that an enumerator gives away (PathEnumerator::GiveAway), taken by
+// the thread that runs it, outside any lock: the path it stands at, the level and the targets.
+// The path is the enumerator's own, valid until it moves on.
+struct GivenAway {
+  explicit GivenAway(PathEnumerator& paths) : count(paths.GiveAway(level, targets)), path(paths.PathList()) {}
+  std::span<const std::int16_t> Targets() const { return {targets.data(), static_cast<std::size_t>(count)}; }
+
+  int level = 0;
+  std::array<std::int16_t, NODE_LIMIT> targets;
+  int count;
+  std::span<const std::int16_t> path;
+};
 
 // The tasks of a split search in the path finder's order: the split's beginnings from `first` on
 // (numbered from 0), and the parts that running tasks give away (PathEnumerator::GiveAway), each
@@ -120,9 +134,8 @@ class SearchTasks {
   // Gives tasks taken and not begun back, ready before all others, in their order.
   void Release(std::span<const std::size_t> tasks);
 
-  // The parts an enumerator running task gave away, of the path it stood at (level and targets as
-  // GiveAway tells them): tasks of their own, right after it.
-  void Insert(std::size_t task, std::span<const std::int16_t> path, int level, std::span<const std::int16_t> targets);
+  // The parts an enumerator running task gave away: tasks of their own, right after it.
+  void Insert(std::size_t task, const GivenAway& parts);
 
  private:
   std::size_t Add(std::span<const std::int16_t> beginning);

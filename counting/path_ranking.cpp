@@ -38,6 +38,33 @@ struct Beginning {
   }
 };
 
+// The lists of nodes done with, kept for the nodes still to come, so that a ranking allocates only
+// while its lists grow.
+template <typename T>
+class SpareLists {
+ public:
+  void Reserve(std::size_t lists) { spare_.reserve(lists); }
+  // Room for a node's list: that of a node done with, where there is one, else `fresh` places.
+  void Provide(std::vector<T>& list, std::size_t fresh = 0) {
+    if (spare_.empty()) {
+      list.reserve(fresh);
+      return;
+    }
+    list = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  void Release(std::vector<T>& list) {
+    list.clear();
+    if (list.capacity() != 0) spare_.push_back(std::move(list));
+  }
+
+ private:
+  std::vector<std::vector<T>> spare_;
+};
+
+// The places a node's first list of beginnings takes.
+constexpr std::size_t BEGINNINGS_AT_FIRST = 16;
+
 // The lead in Path Sum that no rest of a path can take away, for a network whose sums along a
 // path all stay within reach (see PathNetwork::Reach). Each of at most NODE_LIMIT - 1 further
 // additions rounds by at most half the spacing of singles below twice reach, so two sums at least
@@ -121,12 +148,12 @@ class Ranker {
   Ranker(const PathNetwork& network, std::size_t k, PathRanking ranking, WorkBudget& budget)
       : network_(network), k_(k), ranking_(ranking), budget_(budget), safe_(SafeLead(network.Reach())) {
     limit_.fill(FirstLimit(k));
-    spare_.reserve(NODE_LIMIT + 1);
+    spare_.Reserve(NODE_LIMIT + 1);
   }
 
   // Leaves the best paths in Best(); false when the budget ran out.
   bool Run() {
-    Provide(at_[network_.From()]);
+    spare_.Provide(at_[network_.From()], BEGINNINGS_AT_FIRST);
     at_[network_.From()].push_back(Beginning{});
     for (int component = 0; component + 1 < network_.ComponentCount(); ++component) {
       for (NodeSet rest = network_.Members(component); rest != 0; rest &= rest - 1) {
@@ -134,7 +161,7 @@ class Ranker {
         if (at_[node].empty()) continue;
         KeepContenders(at_[node], k_, ranking_, safe_, budget_, weeding_);
         std::swap(carried_, at_[node]);
-        Release(at_[node]);
+        spare_.Release(at_[node]);
         depth_ = 0;
         if (network_.Single(component)) {
           // No inner path but the node itself.
@@ -161,7 +188,7 @@ class Ranker {
       if (network_.ComponentOf(link.target) == network_.ComponentOf(node)) continue;
       budget_.Spend(n);  // when it runs out, the listing stops at its next step
       std::vector<Beginning>& at_target = at_[link.target];
-      if (at_target.capacity() == 0) Provide(at_target);
+      if (at_target.capacity() == 0) spare_.Provide(at_target, BEGINNINGS_AT_FIRST);
       for (std::size_t i = 0; i < n; ++i) {
         Beginning& next = at_target.emplace_back(carried_[i]);
         for (std::size_t d = 0; d < depth_; ++d) next.Append(inner_[d]);
@@ -187,19 +214,6 @@ class Ranker {
   void Leave() { --depth_; }
 
  private:
-  // Room for the beginnings that reach a node: that of a node done with, where there is one.
-  void Provide(std::vector<Beginning>& beginnings) {
-    if (spare_.empty()) {
-      beginnings.reserve(16);
-    } else {
-      beginnings = std::move(spare_.back());
-      spare_.pop_back();
-    }
-  }
-  void Release(std::vector<Beginning>& beginnings) {
-    beginnings.clear();
-    if (beginnings.capacity() != 0) spare_.push_back(std::move(beginnings));
-  }
 
   const PathNetwork& network_;
   std::size_t k_;
@@ -209,7 +223,7 @@ class Ranker {
   // Per node: the beginnings that have reached it from outside its component.
   std::array<std::vector<Beginning>, NODE_LIMIT + 1> at_;
   std::array<std::size_t, NODE_LIMIT + 1> limit_{};
-  std::vector<std::vector<Beginning>> spare_;
+  SpareLists<Beginning> spare_;
   std::vector<float> weeding_;
   // The beginnings carried through the component being listed, their sums at every depth of the
   // inner path (depth d at [d * count, (d + 1) * count), set where the component is more than one
@@ -398,7 +412,7 @@ class MergingRanker {
     for (int component = 1; component < network_.ComponentCount(); ++component) {
       const int node = std::countr_zero(network_.Members(component));
       std::vector<Kept>& kept = lists_[node];
-      Provide(kept);
+      spare_.Provide(kept);
       std::size_t offered = 0;
       sources_.clear();
       network_.ForLinksInto(node, [&](int source, const PathNetwork::Link& link) {
@@ -414,7 +428,7 @@ class MergingRanker {
       kept.reserve(std::min(offered, k_));
       if (!Merge(kept, node == network_.To() ? 0 : safe)) return false;
       for (const Source& from : sources_)
-        if (--left_[from.node] == 0) Release(lists_[from.node]);
+        if (--left_[from.node] == 0) spare_.Release(lists_[from.node]);
       for (std::size_t i = kept.size(); i-- > 0;)
         kept[i].group_end = i + 1 < kept.size() && kept[i + 1].sum == kept[i].sum ? kept[i + 1].group_end
                                                                                  : static_cast<std::uint32_t>(i + 1);
@@ -588,16 +602,6 @@ class MergingRanker {
     return found;
   }
 
-  // Room for a node's list: that of a node done with, where there is one.
-  void Provide(std::vector<Kept>& list) {
-    if (spare_.empty()) return;
-    list = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  void Release(std::vector<Kept>& list) {
-    list.clear();
-    if (list.capacity() != 0) spare_.push_back(std::move(list));
-  }
 
   const PathNetwork& network_;
   const Counts& onward_;
@@ -608,7 +612,7 @@ class MergingRanker {
   std::array<std::array<std::uint64_t, NODE_LIMIT>, NODE_LIMIT + 1> before_;
   std::array<std::size_t, NODE_LIMIT + 1> left_{};
   std::array<std::vector<Kept>, NODE_LIMIT + 1> lists_;
-  std::vector<std::vector<Kept>> spare_;
+  SpareLists<Kept> spare_;
   // The sources of the node being merged, and the heap of them.
   std::vector<Source> sources_;
   std::vector<std::uint16_t> heap_;

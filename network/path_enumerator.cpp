@@ -142,6 +142,19 @@ PathEnumerator::NodeSet PathEnumerator::ReachingTo(NodeSet allowed, NodeSet enou
   return reached;
 }
 
+int PathEnumerator::Onward(std::span<const std::int16_t> beginning, std::array<std::int16_t, NODE_LIMIT>& targets) const {
+  NodeSet path = 0;
+  for (const std::int16_t node : beginning) path |= Bit(node);
+  const NodeSet onward = ReachingTo(~path);
+  const int last = beginning.back();
+  int count = 0;
+  for (std::uint64_t rest = all_positions_[last]; rest != 0; rest &= rest - 1) {
+    const int target = lists_[last].targets[std::countr_zero(rest)];
+    if ((onward & ~path & Bit(target)) != 0) targets[count++] = static_cast<std::int16_t>(target);
+  }
+  return count;
+}
+
 bool PathEnumerator::LeadsOn(int level) const {
   const NodeSet targets = target_set_[path_list_[level]] & allowed_[level];
   return (ReachingTo(allowed_[level], targets) & targets) != 0;

@@ -88,6 +88,11 @@ class PathEnumerator {
   // how many targets it gave away, 0 when it has nothing to give.
   int GiveAway(int& level, std::array<std::int16_t, NODE_LIMIT>& targets);
 
+  // The targets through which a beginning of a path (the From node first, not yet at the To node)
+  // leads on, in the search's order, a target held in two slots twice: each target of its last
+  // node that is not on it and from which the To node is reached avoiding it. Returns how many.
+  int Onward(std::span<const std::int16_t> beginning, std::array<std::int16_t, NODE_LIMIT>& targets) const;
+
   // Moves on to the next path; false once no further path exists (and on every call after).
   bool Next();
 

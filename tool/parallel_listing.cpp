@@ -372,12 +372,10 @@ class OrderedListing {
   // The last part of a task's search as tasks of their own, right after it, ready before all
   // others.
   void GiveAway(std::size_t task, PathEnumerator& paths) {
-    int level = 0;
-    std::array<std::int16_t, NODE_LIMIT> targets;
-    const int count = paths.GiveAway(level, targets);
-    if (count == 0) return;
+    const GivenAway parts(paths);
+    if (parts.count == 0) return;
     const std::lock_guard lock(mutex_);
-    tasks_.Insert(task, paths.PathList(), level, std::span<const std::int16_t>(targets.data(), static_cast<std::size_t>(count)));
+    tasks_.Insert(task, parts);
     ready_count_.store(tasks_.Ready(), std::memory_order_relaxed);
     workers_cv_.notify_all();
   }

@@ -138,18 +138,6 @@ class KorvaleNetCommandLineTest : public ToolTest {
   void Write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ / name, std::ios::binary) << bytes; }
 };
 
-// 1 -> 2 -> 4 and 1 -> 3 -> 4; node 5 shut down, linking to 4.
-Network Diamond() {
-  Network network;
-  LinkInUse(network, 1, 1, 2, 1.5f);
-  LinkInUse(network, 1, 2, 3, 0.25f);
-  LinkInUse(network, 2, 1, 4, 2.0f);
-  LinkInUse(network, 3, 1, 4, -1.0f);
-  LinkInUse(network, 5, 1, 4, 1.0f);
-  network.ShutDown(5);
-  return network;
-}
-
 TEST_F(KorvaleNetCommandLineTest, EveryCommandThatReadsANetworkTakesStandardInputAndPipes) {
   const std::string file = Save(Diamond());
   const std::string bytes = ReadWhole(file);

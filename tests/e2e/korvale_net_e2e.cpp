@@ -31,18 +31,6 @@ namespace {
 
 class KorvaleNetTest : public ToolTest {};
 
-// 1 -> 2 in slot 1, 1 -> 3 in slot 2, 2 -> 4, 3 -> 4; node 5 in use, shut down, linking to 4.
-Network Diamond() {
-  Network network;
-  LinkInUse(network, 1, 1, 2, 1.5f);
-  LinkInUse(network, 1, 2, 3, 0.25f);
-  LinkInUse(network, 2, 1, 4, 2.0f);
-  LinkInUse(network, 3, 1, 4, -1.0f);
-  LinkInUse(network, 5, 1, 4, 1.0f);
-  network.ShutDown(5);
-  return network;
-}
-
 TEST_F(KorvaleNetTest, ListsThePathsOfASavedFile) {
   const std::string file = Save(Diamond());
   ToolRun run = KorvaleNet({"paths", file, "1", "4"});

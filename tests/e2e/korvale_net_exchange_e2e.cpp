@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -35,6 +36,55 @@
 namespace korvale::testing {
 namespace {
 
+// Reads what a terminal shows until it holds `wanted` or the program ends.
+std::string ReadTerminal(int master, const std::string& wanted, std::chrono::seconds patience) {
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      seen.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EAGAIN) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
+      break;  // the program closed the terminal
+    }
+  }
+  return seen;
+}
+
+// Reads a pipe to its end, keeping the number of lines and the last of them; stops reading while
+// paused.
+struct LineCounter {
+  std::uint64_t lines = 0;
+  std::string last;
+  bool whole = true;  // the last line ended
+  std::atomic<bool> paused{false};
+
+  void Read(int fd) {
+    std::string line;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      while (paused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (ssize_t i = 0; i < got; ++i) {
+        if (buffer[i] != '\n') {
+          line += buffer[i];
+          continue;
+        }
+        ++lines;
+        last = std::move(line);
+        line.clear();
+      }
+    }
+    whole = line.empty();
+  }
+};
+
 class KorvaleNetExchangeTest : public ToolTest {
  protected:
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
@@ -45,6 +95,43 @@ class KorvaleNetExchangeTest : public ToolTest {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
     return names;
+  }
+
+  // A run of korvale-net whose standard error is a terminal, ended at Ctrl-C: ctrl_c(pid) once its
+  // progress line shows (without one, SIGINT at once); with a listing, its standard output is a
+  // pipe the listing reads. What the terminal showed, to the count's line, goes to shown.
+  void RunToCtrlC(const std::vector<std::string>& args, ToolRun& run, std::string& shown, LineCounter* listing = nullptr,
+                  const std::function<void(pid_t)>& ctrl_c = {}) {
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    int ends[2] = {-1, -1};
+    std::thread reader;
+    if (listing != nullptr) {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      reader = std::thread([&] { listing->Read(ends[0]); });
+    }
+    RunOptions options;
+    options.error_fd = terminal;
+    if (listing != nullptr) options.output_fd = ends[1];
+    options.while_running = [&](pid_t pid) {
+      ::close(terminal);
+      if (listing != nullptr) ::close(ends[1]);
+      shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
+      if (ctrl_c) {
+        ctrl_c(pid);
+      } else {
+        ::kill(pid, SIGINT);
+      }
+    };
+    run = KorvaleNet(args, options);
+    if (listing != nullptr) {
+      reader.join();
+      ::close(ends[0]);
+    }
+    shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
+    ::close(master);
   }
 };
 
@@ -218,85 +305,19 @@ TEST_F(KorvaleNetExchangeTest, AListingStopsAtTheFirstFailedWrite) {
   }
 }
 
-// Reads what a terminal shows until it holds `wanted` or the program ends.
-std::string ReadTerminal(int master, const std::string& wanted, std::chrono::seconds patience) {
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    char buffer[4096];
-    const ssize_t got = ::read(master, buffer, sizeof buffer);
-    if (got > 0) {
-      seen.append(buffer, static_cast<std::size_t>(got));
-    } else if (got < 0 && errno == EAGAIN) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } else {
-      break;  // the program closed the terminal
-    }
-  }
-  return seen;
-}
-
-// Reads a pipe to its end, keeping the number of lines and the last of them; stops reading while
-// paused.
-struct LineCounter {
-  std::uint64_t lines = 0;
-  std::string last;
-  bool whole = true;  // the last line ended
-  std::atomic<bool> paused{false};
-
-  void Read(int fd) {
-    std::string line;
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-      while (paused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      for (ssize_t i = 0; i < got; ++i) {
-        if (buffer[i] != '\n') {
-          line += buffer[i];
-          continue;
-        }
-        ++lines;
-        last = std::move(line);
-        line.clear();
-      }
-    }
-    whole = line.empty();
-  }
-};
-
 TEST_F(KorvaleNetExchangeTest, ALongListingShowsItsProgressOnATerminalAndEndsAtCtrlC) {
   const std::string file = Save(Complete(14));
-  int master = -1;
-  int terminal = -1;
-  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  int ends[2];
-  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
   LineCounter listing;
-  std::thread reader([&] { listing.Read(ends[0]); });
+  ToolRun run;
   std::string shown;
-  RunOptions options;
-  options.error_fd = terminal;
-  options.output_fd = ends[1];
-  options.while_running = [&](pid_t pid) {
-    ::close(terminal);
-    ::close(ends[1]);
-    shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
+  ASSERT_NO_FATAL_FAILURE(RunToCtrlC({"paths", file, "1", "14", "--format", "tsv"}, run, shown, &listing, [&](pid_t pid) {
     // Ctrl-C while the output waits on its reader: what was found still goes out, once it reads.
     listing.paused = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     listing.paused = false;
-  };
-  const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--format", "tsv"}, options);
-  reader.join();
-  ::close(ends[0]);
-  shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
-  ::close(master);
+  }));
 
   EXPECT_EQ(run.signal, SIGINT);  // ends as Ctrl-C ends a program
   ASSERT_NE(shown.find("\rkorvale-net: "), std::string::npos) << shown;
@@ -318,24 +339,12 @@ TEST_F(KorvaleNetExchangeTest, ACountOrRankingThatListsShowsItsProgressAndEndsAt
   const std::string file = Save(Complete(16));
   for (const std::string option : {"--count", "--strongest=3", "--count --jobs=1", "--strongest=3 --jobs=1",
                                    "--count --jobs=4", "--weakest=2 --jobs=4"}) {
-    int master = -1;
-    int terminal = -1;
-    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    std::string shown;
-    RunOptions options;
-    options.error_fd = terminal;
-    options.while_running = [&](pid_t pid) {
-      ::close(terminal);
-      shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
-      ::kill(pid, SIGINT);
-    };
     std::vector<std::string> args{"paths", file, "1", "16"};
     std::istringstream words(option);
     for (std::string word; words >> word;) args.push_back(word);
-    const ToolRun run = KorvaleNet(args, options);
-    shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
-    ::close(master);
+    ToolRun run;
+    std::string shown;
+    ASSERT_NO_FATAL_FAILURE(RunToCtrlC(args, run, shown));
     EXPECT_EQ(run.signal, SIGINT) << option;
     EXPECT_NE(shown.find(" paths so far, "), std::string::npos) << option << ": " << shown;
     EXPECT_NE(shown.find("\rkorvale-net: interrupted after "), std::string::npos) << option << ": " << shown;
@@ -356,21 +365,9 @@ TEST_F(KorvaleNetExchangeTest, ALongRankingByComponentsShowsItsProgressAndEndsAt
     for (int m = n + 1; m <= NODE_LIMIT; ++m)
       LinkInUse(network, n, m - n, m, n == 1 && m == NODE_LIMIT ? 1e30f : value(rng));
   const std::string file = Save(network);
-  int master = -1;
-  int terminal = -1;
-  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  ToolRun run;
   std::string shown;
-  RunOptions options;
-  options.error_fd = terminal;
-  options.while_running = [&](pid_t pid) {
-    ::close(terminal);
-    shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
-    ::kill(pid, SIGINT);
-  };
-  const ToolRun run = KorvaleNet({"paths", file, "1", "50", "--strongest=1000"}, options);
-  shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
-  ::close(master);
+  ASSERT_NO_FATAL_FAILURE(RunToCtrlC({"paths", file, "1", "50", "--strongest=1000"}, run, shown));
   EXPECT_EQ(run.signal, SIGINT);
   EXPECT_NE(shown.find(" paths so far, "), std::string::npos) << shown;
   EXPECT_NE(shown.find("\rkorvale-net: interrupted after "), std::string::npos) << shown;
@@ -429,29 +426,10 @@ TEST_F(KorvaleNetExchangeTest, ManyJobsListCountAndRankAsOneJob) {
 TEST_F(KorvaleNetExchangeTest, AListingOnManyThreadsEndsAtCtrlCWithItsPathsWhole) {
   const std::string file = Save(Complete(14));
   for (const std::string format : {"tsv", "json"}) {
-    int master = -1;
-    int terminal = -1;
-    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    int ends[2];
-    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     LineCounter listing;
-    std::thread reader([&] { listing.Read(ends[0]); });
+    ToolRun run;
     std::string shown;
-    RunOptions options;
-    options.error_fd = terminal;
-    options.output_fd = ends[1];
-    options.while_running = [&](pid_t pid) {
-      ::close(terminal);
-      ::close(ends[1]);
-      shown = ReadTerminal(master, " a second", std::chrono::seconds(60));
-      ::kill(pid, SIGINT);
-    };
-    const ToolRun run = KorvaleNet({"paths", file, "1", "14", "--format", format, "--jobs", "4"}, options);
-    reader.join();
-    ::close(ends[0]);
-    shown += ReadTerminal(master, "paths\r\n", std::chrono::seconds(10));
-    ::close(master);
+    ASSERT_NO_FATAL_FAILURE(RunToCtrlC({"paths", file, "1", "14", "--format", format, "--jobs", "4"}, run, shown, &listing));
 
     EXPECT_EQ(run.signal, SIGINT) << format;
     const std::size_t told = shown.find("korvale-net: interrupted after ");

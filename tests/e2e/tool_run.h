@@ -135,4 +135,16 @@ inline void LinkInUse(Network& network, int from, int slot, int to, float value)
   Link(network, from, to, value, slot);
 }
 
+// 1 -> 2 in slot 1, 1 -> 3 in slot 2, 2 -> 4, 3 -> 4; node 5 in use, shut down, linking to 4.
+inline Network Diamond() {
+  Network network;
+  LinkInUse(network, 1, 1, 2, 1.5f);
+  LinkInUse(network, 1, 2, 3, 0.25f);
+  LinkInUse(network, 2, 1, 4, 2.0f);
+  LinkInUse(network, 3, 1, 4, -1.0f);
+  LinkInUse(network, 5, 1, 4, 1.0f);
+  network.ShutDown(5);
+  return network;
+}
+
 }  // namespace korvale::testing

@@ -120,6 +120,26 @@ Network RandomNetwork(std::mt19937& rng, int nodes, int max_links) {
   return Network::FromTables(tables);
 }
 
+// Every search of at most 3,000 paths, from any node to any other, of `networks` random networks
+// of 8 or 14 nodes (see RandomNetwork): visit(net, network, from, to, the whole search). Stops at
+// the first fatal failure.
+template <typename Visit>
+void ForEachSmallSearch(std::mt19937& rng, int networks, Visit&& visit) {
+  for (int net = 0; net < networks; ++net) {
+    const int nodes = net % 3 == 0 ? 8 : 14;
+    const Network network = RandomNetwork(rng, nodes, 5);
+    for (int from = 1; from <= nodes; ++from) {
+      for (int to = 1; to <= nodes; ++to) {
+        if (from == to) continue;
+        const std::vector<FoundPath> whole = Enumerate(network, from, to, 3001);
+        if (whole.empty() || whole.size() > 3000) continue;
+        visit(net, network, from, to, whole);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(PathEnumerator, AgreesWithPlainSearchOnRandomNetworks) {
   constexpr std::size_t LIMIT = 5000;  // paths compared per pair: the orders must agree on a prefix
   std::mt19937 rng(20240611);
@@ -191,45 +211,36 @@ TEST(PathEnumerator, AgreesWithPlainSearchOnShapedNetworks) {
 TEST(PathEnumerator, StartedFromABeginningGivesThePathsOfTheWholeSearchThatBeginWithIt) {
   std::mt19937 rng(20250301);
   int compared = 0;
-  for (int net = 0; net < 120; ++net) {
-    const int nodes = net % 3 == 0 ? 8 : 14;
-    const Network network = RandomNetwork(rng, nodes, 5);
-    for (int from = 1; from <= nodes; ++from) {
-      for (int to = 1; to <= nodes; ++to) {
-        if (from == to) continue;
-        const std::vector<FoundPath> whole = Enumerate(network, from, to, 3001);
-        if (whole.empty() || whole.size() > 3000) continue;
-        PathEnumerator paths(network, from, to);
-        const auto from_beginning = [&paths](const std::vector<std::int16_t>& beginning) {
-          paths.StartFrom(beginning);
-          std::vector<FoundPath> found;
-          while (paths.Next()) found.push_back({{paths.PathList().begin(), paths.PathList().end()}, paths.PathSum()});
-          return found;
+  ForEachSmallSearch(rng, 120, [&](int net, const Network& network, int from, int to, const std::vector<FoundPath>& whole) {
+    PathEnumerator paths(network, from, to);
+    const auto from_beginning = [&paths](const std::vector<std::int16_t>& beginning) {
+      paths.StartFrom(beginning);
+      std::vector<FoundPath> found;
+      while (paths.Next()) found.push_back({{paths.PathList().begin(), paths.PathList().end()}, paths.PathSum()});
+      return found;
+    };
+    ASSERT_EQ(from_beginning({static_cast<std::int16_t>(from)}), whole) << "the From node alone is the whole search";
+    std::vector<std::vector<std::int16_t>> tried;
+    for (const FoundPath& path : whole) {
+      for (std::size_t length = 2; length <= path.nodes.size(); ++length) {
+        const std::vector<std::int16_t> beginning(path.nodes.begin(), path.nodes.begin() + static_cast<std::ptrdiff_t>(length));
+        if (std::find(tried.begin(), tried.end(), beginning) != tried.end()) continue;
+        tried.push_back(beginning);
+        const auto begins = [&beginning](const FoundPath& p) {
+          return p.nodes.size() >= beginning.size() && std::equal(beginning.begin(), beginning.end(), p.nodes.begin());
         };
-        ASSERT_EQ(from_beginning({static_cast<std::int16_t>(from)}), whole) << "the From node alone is the whole search";
-        std::vector<std::vector<std::int16_t>> tried;
-        for (const FoundPath& path : whole) {
-          for (std::size_t length = 2; length <= path.nodes.size(); ++length) {
-            const std::vector<std::int16_t> beginning(path.nodes.begin(), path.nodes.begin() + static_cast<std::ptrdiff_t>(length));
-            if (std::find(tried.begin(), tried.end(), beginning) != tried.end()) continue;
-            tried.push_back(beginning);
-            const auto begins = [&beginning](const FoundPath& p) {
-              return p.nodes.size() >= beginning.size() && std::equal(beginning.begin(), beginning.end(), p.nodes.begin());
-            };
-            const auto first = std::find_if(whole.begin(), whole.end(), begins);
-            const std::vector<FoundPath> found = from_beginning(beginning);
-            ASSERT_FALSE(found.empty());
-            ASSERT_LE(found.size(), static_cast<std::size_t>(whole.end() - first));
-            ASSERT_TRUE(std::equal(found.begin(), found.end(), first))
-                << "network " << net << ", " << from << " to " << to << ", beginning of " << length << " nodes";
-            const auto all = static_cast<std::size_t>(std::count_if(whole.begin(), whole.end(), begins));
-            EXPECT_EQ(all % found.size(), 0u) << "a beginning held in two slots gives its paths twice";
-            ++compared;
-          }
-        }
+        const auto first = std::find_if(whole.begin(), whole.end(), begins);
+        const std::vector<FoundPath> found = from_beginning(beginning);
+        ASSERT_FALSE(found.empty());
+        ASSERT_LE(found.size(), static_cast<std::size_t>(whole.end() - first));
+        ASSERT_TRUE(std::equal(found.begin(), found.end(), first))
+            << "network " << net << ", " << from << " to " << to << ", beginning of " << length << " nodes";
+        const auto all = static_cast<std::size_t>(std::count_if(whole.begin(), whole.end(), begins));
+        EXPECT_EQ(all % found.size(), 0u) << "a beginning held in two slots gives its paths twice";
+        ++compared;
       }
     }
-  }
+  });
   EXPECT_GT(compared, 5000);
 }
 
@@ -239,46 +250,37 @@ TEST(PathEnumerator, StartedFromABeginningGivesThePathsOfTheWholeSearchThatBegin
 TEST(PathEnumerator, PartsGivenAwayFollowOnFromThePathsLeft) {
   std::mt19937 rng(20250304);
   int given = 0;
-  for (int net = 0; net < 150; ++net) {
-    const int nodes = net % 3 == 0 ? 8 : 14;
-    const Network network = RandomNetwork(rng, nodes, 5);
-    for (int from = 1; from <= nodes; ++from) {
-      for (int to = 1; to <= nodes; ++to) {
-        if (from == to) continue;
-        const std::vector<FoundPath> whole = Enumerate(network, from, to, 3001);
-        if (whole.empty() || whole.size() > 3000) continue;
-        // Beginnings still to search, the next first.
-        std::vector<std::vector<std::int16_t>> pending{{static_cast<std::int16_t>(from)}};
-        std::vector<FoundPath> found;
-        PathEnumerator paths(network, from, to);
-        while (!pending.empty()) {
-          paths.StartFrom(pending.back());
-          pending.pop_back();
-          // What follows the paths left, in order: each part given away goes before those given
-          // away before it.
-          std::vector<std::vector<std::int16_t>> after;
-          while (paths.Next()) {
-            found.push_back({{paths.PathList().begin(), paths.PathList().end()}, paths.PathSum()});
-            if (std::uniform_int_distribution<int>(0, 5)(rng) != 0) continue;
-            int level = -1;
-            std::array<std::int16_t, NODE_LIMIT> targets{};
-            const int count = paths.GiveAway(level, targets);
-            ASSERT_EQ(count == 0, level < 0);
-            std::vector<std::vector<std::int16_t>> part;
-            for (int i = 0; i < count; ++i) {
-              std::vector<std::int16_t> beginning(paths.PathList().begin(), paths.PathList().begin() + level + 1);
-              beginning.push_back(targets[static_cast<std::size_t>(i)]);
-              part.push_back(std::move(beginning));
-            }
-            after.insert(after.begin(), part.begin(), part.end());
-            given += count;
-          }
-          pending.insert(pending.end(), after.rbegin(), after.rend());
+  ForEachSmallSearch(rng, 150, [&](int net, const Network& network, int from, int to, const std::vector<FoundPath>& whole) {
+    // Beginnings still to search, the next first.
+    std::vector<std::vector<std::int16_t>> pending{{static_cast<std::int16_t>(from)}};
+    std::vector<FoundPath> found;
+    PathEnumerator paths(network, from, to);
+    while (!pending.empty()) {
+      paths.StartFrom(pending.back());
+      pending.pop_back();
+      // What follows the paths left, in order: each part given away goes before those given
+      // away before it.
+      std::vector<std::vector<std::int16_t>> after;
+      while (paths.Next()) {
+        found.push_back({{paths.PathList().begin(), paths.PathList().end()}, paths.PathSum()});
+        if (std::uniform_int_distribution<int>(0, 5)(rng) != 0) continue;
+        int level = -1;
+        std::array<std::int16_t, NODE_LIMIT> targets{};
+        const int count = paths.GiveAway(level, targets);
+        ASSERT_EQ(count == 0, level < 0);
+        std::vector<std::vector<std::int16_t>> part;
+        for (int i = 0; i < count; ++i) {
+          std::vector<std::int16_t> beginning(paths.PathList().begin(), paths.PathList().begin() + level + 1);
+          beginning.push_back(targets[static_cast<std::size_t>(i)]);
+          part.push_back(std::move(beginning));
         }
-        ASSERT_EQ(found, whole) << "network " << net << ", " << from << " to " << to;
+        after.insert(after.begin(), part.begin(), part.end());
+        given += count;
       }
+      pending.insert(pending.end(), after.rbegin(), after.rend());
     }
-  }
+    ASSERT_EQ(found, whole) << "network " << net << ", " << from << " to " << to;
+  });
   EXPECT_GT(given, 1000);
 }
 
